@@ -1,0 +1,56 @@
+#include "app/application_gui.h"
+
+#include "app/executable_path.h"
+#include "app/log.h"
+#include "app/resource_location.h"
+#include "data/data_file.h"
+
+namespace kiosk {
+
+ApplicationGUI::ApplicationGUI(tk::Window main_window)
+    : root(std::move(main_window)),
+      default_font(toolkit(), "Arial", 20, "normal"),
+      title_font(toolkit(), "Arial", 24, "bold"),
+      result_font(toolkit(), "Arial", 20, "normal") {
+    toolkit().call({"wm", "title", root.path(), "Velkorand Escaperoom"});
+    toolkit().call({"wm", "geometry", root.path(), "700x600"});
+    load_data();
+    load_logo();
+    create_widgets();
+}
+
+std::filesystem::path ApplicationGUI::resource_path(std::string_view relative_path) const {
+    std::error_code error;
+    auto working_directory = std::filesystem::current_path(error);
+    if (error) {
+        working_directory = ".";
+    }
+    const ResourceBase base = choose_resource_base(executable_path(), working_directory);
+    log_line((base.from_package ? "Using package directory: " : "Using current directory: ") +
+             base.folder.string());
+    const auto full_path = base.folder / relative_path;
+    log_line("Looking for resource at: " + full_path.string());
+    log_line(std::string("File exists: ") +
+             (std::filesystem::exists(full_path, error) ? "True" : "False"));
+    return full_path;
+}
+
+void ApplicationGUI::load_data() {
+    DataFileLoad load = read_data_file(resource_path("in.txt"), log_line);
+    if (load.error) {
+        log_line(*load.error);
+        toolkit().message_box(tk::DialogIcon::error, "Error", *load.error);
+        return;
+    }
+    data = std::move(load.records);
+    log_line("Loaded " + std::to_string(data.size()) + " entries from data file");
+    if (data.empty()) {
+        warn("Waarschuwing", "Geen gegevens geladen uit bestand. Controleer het dataformaat.");
+    }
+}
+
+void ApplicationGUI::warn(std::string_view title, std::string_view message) const {
+    toolkit().message_box(tk::DialogIcon::warning, title, message);
+}
+
+}  // namespace kiosk

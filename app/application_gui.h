@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/records.h"
+#include "ui/tk/named_resource.h"
+#include "ui/tk/toolkit.h"
+#include "ui/tk/window.h"
+
+namespace kiosk {
+
+// The kiosk: its records, fonts and logo, and the main window's widgets.
+class ApplicationGUI {
+public:
+    // Builds the kiosk in the main window `main_window`; a missing or bad resource file is reported
+    // and the kiosk starts without it.
+    explicit ApplicationGUI(tk::Window main_window);
+    ApplicationGUI(const ApplicationGUI&) = delete;
+    ApplicationGUI& operator=(const ApplicationGUI&) = delete;
+
+    // Where the resource file `relative_path` is looked for; logs the lookup.
+    std::filesystem::path resource_path(std::string_view relative_path) const;
+
+    void load_data();
+    void load_logo();
+    void create_widgets();
+    // The search button's action.
+    void search();
+
+private:
+    tk::Toolkit& toolkit() const { return root.toolkit(); }
+    void warn(std::string_view title, std::string_view message) const;
+
+    tk::Window root;
+    tk::Font default_font;
+    tk::Font title_font;
+    tk::Font result_font;
+    Records data;
+    std::optional<tk::Photo> logo;
+    std::string name_entry;
+    std::string country_entry;
+    std::string search_button;
+    std::string result_label;
+    const std::string result_var = "result_var";  // the Tcl variable behind the status line
+    std::unique_ptr<tk::Command> search_command;
+};
+
+}  // namespace kiosk

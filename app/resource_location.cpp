@@ -1,0 +1,20 @@
+#include "app/resource_location.h"
+
+#include <system_error>
+
+namespace kiosk {
+
+ResourceBase choose_resource_base(const std::optional<std::filesystem::path>& executable,
+                                  const std::filesystem::path& working_directory) {
+    if (executable) {
+        const auto bin = executable->parent_path();
+        const auto resources = bin.parent_path() / package_resource_folder;
+        std::error_code error;
+        if (bin.filename() == "bin" && std::filesystem::is_directory(resources, error)) {
+            return {resources, true};
+        }
+    }
+    return {working_directory, false};
+}
+
+}  // namespace kiosk

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace kiosk {
+
+// Opening or reading a file failed; the message is the operating system's text for it.
+class FileError : public std::runtime_error {
+public:
+    explicit FileError(int error_number);
+    int error_number() const { return error_number_; }
+
+private:
+    int error_number_;
+};
+
+// A file opened for reading, closed again with its owner.
+class InputFile {
+public:
+    // Throws FileError when the file cannot be opened; a folder counts as one that cannot.
+    explicit InputFile(const std::filesystem::path& path);
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&&) = delete;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    // Reads everything from the current position to the end; throws FileError on a read error.
+    std::string read_all();
+
+private:
+    int descriptor_;
+};
+
+}  // namespace kiosk

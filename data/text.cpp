@@ -1,0 +1,158 @@
+#include "data/text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace kiosk::text {
+namespace {
+
+bool is_ascii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// ICU counts lengths in 32 bits.
+int32_t icu_length(std::string_view utf8) {
+    if (utf8.size() > static_cast<std::size_t>(INT32_MAX)) {
+        throw std::length_error("a text of " + std::to_string(utf8.size()) + " bytes is too long");
+    }
+    return static_cast<int32_t>(utf8.size());
+}
+
+bool is_trimmed_away(UChar32 c) { return (c >= 0x1C && c <= 0x1F) || u_isUWhiteSpace(c); }
+
+struct CaseMapCloser {
+    void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+const UCaseMap* root_case_map() {
+    static const std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<UCaseMap, CaseMapCloser> opened(ucasemap_open("root", 0, &status));
+        if (U_FAILURE(status)) {
+            throw std::runtime_error(std::string("cannot open Unicode case mapping: ") +
+                                     u_errorName(status));
+        }
+        return opened;
+    }();
+    return map.get();
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        // Second-byte ranges exclude overlong forms, surrogates and values past U+10FFFF.
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        int continuation = 0;
+        if (*p >= 0xC2 && *p <= 0xDF) {
+            continuation = 1;
+        } else if (*p >= 0xE0 && *p <= 0xEF) {
+            continuation = 2;
+            low = *p == 0xE0 ? 0xA0 : 0x80;
+            high = *p == 0xED ? 0x9F : 0xBF;
+        } else if (*p >= 0xF0 && *p <= 0xF4) {
+            continuation = 3;
+            low = *p == 0xF0 ? 0x90 : 0x80;
+            high = *p == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - p <= continuation || p[1] < low || p[1] > high) {
+            return false;
+        }
+        for (int i = 2; i <= continuation; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        p += continuation + 1;
+    }
+    return true;
+}
+
+std::string latin1_to_utf8(std::string_view bytes) {
+    std::string utf8;
+    utf8.reserve(bytes.size() + bytes.size() / 8);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8.push_back(c);
+        } else {
+            utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        }
+    }
+    return utf8;
+}
+
+std::string_view trim(std::string_view utf8) {
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    const int32_t length = icu_length(utf8);
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c = 0;
+        U8_NEXT(s, next, length, c);
+        if (!is_trimmed_away(c)) {
+            break;
+        }
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(s, begin, previous, c);
+        if (!is_trimmed_away(c)) {
+            break;
+        }
+        end = previous;
+    }
+    return utf8.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
+}
+
+std::string to_lower(std::string_view utf8) {
+    std::string lower(utf8);
+    if (is_ascii(utf8)) {
+        for (char& c : lower) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return lower;
+    }
+    // Lower-casing can lengthen a text (İ becomes i and a combining dot); ICU says by how much.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t needed = ucasemap_utf8ToLower(
+            root_case_map(), lower.data(), icu_length(lower), utf8.data(), icu_length(utf8),
+            &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            lower.resize(static_cast<std::size_t>(needed));
+            continue;
+        }
+        if (U_FAILURE(status)) {
+            throw std::runtime_error(std::string("cannot lower-case text: ") +
+                                     u_errorName(status));
+        }
+        lower.resize(static_cast<std::size_t>(needed));
+        return lower;
+    }
+    throw std::runtime_error("cannot lower-case text: the result kept growing");
+}
+
+}  // namespace kiosk::text

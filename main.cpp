@@ -1,0 +1,21 @@
+#include <iostream>
+#include <optional>
+
+#include "app/application_gui.h"
+#include "ui/tk/errors.h"
+#include "ui/tk/toolkit.h"
+
+int main(int /*argc*/, char** argv) {
+    std::optional<kiosk::tk::Toolkit> toolkit;
+    try {
+        toolkit.emplace(argv[0]);
+    } catch (const kiosk::tk::StartError& error) {
+        std::cerr << error.what() << std::endl;
+        return 1;
+    }
+    {
+        kiosk::ApplicationGUI app(kiosk::tk::Window(*toolkit, "."));
+        toolkit->run_main_loop();
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+#include "ui/tk/named_resource.h"
+
+#include "ui/tk/errors.h"
+
+namespace kiosk::tk {
+
+NamedResource::NamedResource(Toolkit& toolkit, std::string kind, std::string name)
+    : toolkit_(toolkit), kind_(std::move(kind)), name_(std::move(name)) {}
+
+NamedResource::~NamedResource() {
+    try {
+        toolkit_.call({kind_, "delete", name_});
+    } catch (const CommandError&) {
+        // Tk has already gone with the main window and took the resource with it.
+    }
+}
+
+Font::Font(Toolkit& toolkit, std::string_view family, int points, std::string_view weight)
+    : NamedResource(toolkit, "font",
+                    toolkit.call({"font", "create", "-family", family, "-size", points,
+                                  "-weight", weight})
+                        .text()) {}
+
+Photo::Photo(Toolkit& toolkit, int width, int height, const unsigned char* rgba)
+    : NamedResource(toolkit, "image",
+                    toolkit.call({"image", "create", "photo", "-width", width, "-height", height})
+                        .text()) {
+    toolkit.put_photo(name(), width, height, rgba);
+}
+
+}  // namespace kiosk::tk

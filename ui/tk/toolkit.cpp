@@ -1,0 +1,189 @@
+#include "ui/tk/toolkit.h"
+
+#include <tcl.h>
+#include <tk.h>
+
+#include <exception>
+#include <vector>
+
+#include "ui/tk/errors.h"
+
+namespace kiosk::tk {
+namespace {
+
+std::string result_text(Tcl_Interp* interp) { return Value::adopt(Tcl_GetObjResult(interp)).text(); }
+
+// What a C++ command runs. Tcl_Preserve keeps it alive while it runs even when the command
+// deletes itself, as the popup's close command does by destroying the popup.
+struct CommandAction {
+    std::function<void()> action;
+};
+
+void free_command_action(char* data) { delete reinterpret_cast<CommandAction*>(data); }
+
+int run_command(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*) {
+    auto* command = static_cast<CommandAction*>(data);
+    Tcl_Preserve(command);
+    int status = TCL_OK;
+    try {
+        command->action();
+    } catch (const std::exception& error) {
+        Tcl_SetObjResult(interp, Value(error.what()).get());
+        status = TCL_ERROR;
+    }
+    Tcl_Release(command);
+    return status;
+}
+
+void delete_command(ClientData data) {
+    Tcl_EventuallyFree(data, free_command_action);
+}
+
+struct WindowWatch {
+    Tcl_Interp* interp;
+    std::function<void()> on_mapped;
+    std::function<void()> on_destroyed;
+};
+
+// Runs an action from an event handler, where a C++ exception must not travel through Tk.
+void run_in_background(Tcl_Interp* interp, const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        Tcl_SetObjResult(interp, Value(error.what()).get());
+        Tcl_BackgroundException(interp, TCL_ERROR);
+    }
+}
+
+void on_structure_event(ClientData data, XEvent* event) {
+    auto* watch = static_cast<WindowWatch*>(data);
+    if (event->type == MapNotify) {
+        run_in_background(watch->interp, watch->on_mapped);
+    } else if (event->type == DestroyNotify) {
+        Tcl_Interp* interp = watch->interp;
+        const auto on_destroyed = std::move(watch->on_destroyed);
+        delete watch;
+        run_in_background(interp, on_destroyed);
+    }
+}
+
+}  // namespace
+
+struct Command::Token {
+    Tcl_Command command;
+    Tcl_Interp* interp;
+};
+
+Command::Command(Tcl_Interp* interp, std::string name, std::function<void()> action)
+    : name_(std::move(name)), token_(new Token{nullptr, interp}) {
+    token_->command = Tcl_CreateObjCommand(interp, name_.c_str(), run_command,
+                                           new CommandAction{std::move(action)}, delete_command);
+}
+
+Command::~Command() {
+    Tcl_DeleteCommandFromToken(token_->interp, token_->command);
+    delete token_;
+}
+
+void Toolkit::InterpDeleter::operator()(Tcl_Interp* interp) const { Tcl_DeleteInterp(interp); }
+
+Toolkit::Toolkit(const char* program_path) {
+    Tcl_FindExecutable(program_path);
+    interp_.reset(Tcl_CreateInterp());
+    if (Tcl_Init(interp_.get()) != TCL_OK) {
+        throw StartError(result_text(interp_.get()));
+    }
+    // The program takes no arguments; Tk_Init would read argv as its own options.
+    Tcl_SetVar2Ex(interp_.get(), "argv", nullptr, Tcl_NewListObj(0, nullptr), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(interp_.get(), "argc", nullptr, Tcl_NewIntObj(0), TCL_GLOBAL_ONLY);
+    if (Tk_Init(interp_.get()) != TCL_OK) {
+        throw StartError(result_text(interp_.get()));
+    }
+    // Nothing may end the process behind the back of the C++ destructors.
+    Tcl_DeleteCommand(interp_.get(), "exit");
+}
+
+Toolkit::~Toolkit() = default;
+
+Value Toolkit::call(std::initializer_list<Value> words) {
+    std::vector<Tcl_Obj*> objects;
+    objects.reserve(words.size());
+    for (const Value& word : words) {
+        objects.push_back(word.get());
+    }
+    if (Tcl_EvalObjv(interp_.get(), static_cast<int>(objects.size()), objects.data(),
+                     TCL_EVAL_GLOBAL) != TCL_OK) {
+        throw CommandError(result_text(interp_.get()));
+    }
+    return Value::adopt(Tcl_GetObjResult(interp_.get()));
+}
+
+std::unique_ptr<Command> Toolkit::create_command(std::string name, std::function<void()> action) {
+    return std::make_unique<Command>(interp_.get(), std::move(name), std::move(action));
+}
+
+void Toolkit::set_variable(std::string_view name, std::string_view utf8) {
+    const Value variable_name(name);
+    if (Tcl_ObjSetVar2(interp_.get(), variable_name.get(), nullptr, Value(utf8).get(),
+                       TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
+        throw CommandError(result_text(interp_.get()));
+    }
+}
+
+std::string Toolkit::variable(std::string_view name) {
+    const Value variable_name(name);
+    Tcl_Obj* value = Tcl_ObjGetVar2(interp_.get(), variable_name.get(), nullptr,
+                                    TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
+    if (value == nullptr) {
+        throw CommandError(result_text(interp_.get()));
+    }
+    return Value::adopt(value).text();
+}
+
+void Toolkit::message_box(DialogIcon icon, std::string_view title, std::string_view message) {
+    call({"tk_messageBox", "-type", "ok", "-icon", icon == DialogIcon::warning ? "warning" : "error",
+          "-title", title, "-message", message});
+}
+
+void Toolkit::watch_window(std::string_view path, std::function<void()> on_mapped,
+                           std::function<void()> on_destroyed) {
+    const std::string window_path(path);
+    Tk_Window window =
+        Tk_NameToWindow(interp_.get(), window_path.c_str(), Tk_MainWindow(interp_.get()));
+    if (window == nullptr) {
+        throw CommandError(result_text(interp_.get()));
+    }
+    Tk_CreateEventHandler(window, StructureNotifyMask, on_structure_event,
+                          new WindowWatch{interp_.get(), std::move(on_mapped), std::move(on_destroyed)});
+}
+
+void Toolkit::put_photo(std::string_view image_name, int width, int height,
+                        const unsigned char* rgba) {
+    const std::string name(image_name);
+    Tk_PhotoHandle photo = Tk_FindPhoto(interp_.get(), name.c_str());
+    if (photo == nullptr) {
+        throw CommandError("no photo image named \"" + name + "\"");
+    }
+    Tk_PhotoImageBlock block{};
+    block.pixelPtr = const_cast<unsigned char*>(rgba);  // Tk copies from it and never writes
+    block.width = width;
+    block.height = height;
+    block.pitch = width * 4;
+    block.pixelSize = 4;
+    block.offset[0] = 0;
+    block.offset[1] = 1;
+    block.offset[2] = 2;
+    block.offset[3] = 3;
+    if (Tk_PhotoPutBlock(interp_.get(), photo, &block, 0, 0, width, height,
+                         TK_PHOTO_COMPOSITE_SET) != TCL_OK) {
+        throw CommandError(result_text(interp_.get()));
+    }
+}
+
+void Toolkit::run_main_loop() { Tk_MainLoop(); }
+
+bool Toolkit::process_event(bool wait) {
+    return Tcl_DoOneEvent(wait ? TCL_ALL_EVENTS : TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0;
+}
+
+}  // namespace kiosk::tk

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ui/tk/value.h"
+
+struct Tcl_Interp;
+
+namespace kiosk::tk {
+
+enum class DialogIcon { warning, error };
+
+// A Tcl command whose work is done in C++; deleted from the interpreter with this handle.
+class Command {
+public:
+    Command(Tcl_Interp* interp, std::string name, std::function<void()> action);
+    Command(const Command&) = delete;
+    Command& operator=(const Command&) = delete;
+    ~Command();
+
+    const std::string& name() const { return name_; }
+
+private:
+    struct Token;
+    std::string name_;
+    Token* token_;
+};
+
+// The Tcl interpreter with Tk loaded: the one owner of every Tcl and Tk call of the program.
+// Every command is called as a list of separate words; no script is ever built from text.
+class Toolkit {
+public:
+    // Starts Tcl and Tk with no arguments of their own. Throws StartError with Tk's reason
+    // when it cannot start, for instance without a display.
+    explicit Toolkit(const char* program_path);
+    Toolkit(const Toolkit&) = delete;
+    Toolkit& operator=(const Toolkit&) = delete;
+    ~Toolkit();
+
+    // Calls one Tk command; throws CommandError with the interpreter's result on failure.
+    Value call(std::initializer_list<Value> words);
+
+    // Registers `name` as a command that runs `action`; a failure inside becomes a Tcl error.
+    std::unique_ptr<Command> create_command(std::string name, std::function<void()> action);
+
+    void set_variable(std::string_view name, std::string_view utf8);
+    std::string variable(std::string_view name);
+
+    // A modal message box with one OK button; returns once it is dismissed.
+    void message_box(DialogIcon icon, std::string_view title, std::string_view message);
+
+    // Calls `on_mapped` whenever the window `path` is mapped and `on_destroyed` once when it
+    // is destroyed; both are dropped with the window.
+    void watch_window(std::string_view path, std::function<void()> on_mapped,
+                      std::function<void()> on_destroyed);
+
+    // Copies straight RGBA pixels into the photo image `image_name`.
+    void put_photo(std::string_view image_name, int width, int height, const unsigned char* rgba);
+
+    // Handles events until the main window has been destroyed.
+    void run_main_loop();
+    // Handles one pending event, waiting for one when `wait` is set; false when none was there.
+    bool process_event(bool wait);
+
+private:
+    struct InterpDeleter {
+        void operator()(Tcl_Interp* interp) const;
+    };
+    std::unique_ptr<Tcl_Interp, InterpDeleter> interp_;
+};
+
+}  // namespace kiosk::tk
