@@ -4,6 +4,8 @@
 
 namespace kiosk {
 
-void log_line(std::string_view line) { std::cout << line << std::endl; }
+void log_line(std::string_view line) {
+    std::cout << line << std::endl;
+}
 
 }  // namespace kiosk

@@ -8,8 +8,8 @@ namespace kiosk {
 struct DataEntry {
     std::string name;
     std::string country;
-    std::string city;     // kept with the record; no lookup uses it
-    std::string result;   // the fourth field and all after it, commas included
+    std::string city;    // kept with the record; no lookup uses it
+    std::string result;  // the fourth field and all after it, commas included
 
     bool operator==(const DataEntry&) const = default;
 };

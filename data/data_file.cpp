@@ -15,7 +15,7 @@ std::string opened_line(std::string_view encoding) {
     return "Successfully opened file with encoding: " + std::string(encoding);
 }
 
-std::string decoded_text(std::string bytes, const std::function<void(const std::string&)>& log) {
+BulkString decoded_text(BulkString bytes, const std::function<void(const std::string&)>& log) {
     if (text::is_valid_utf8(bytes)) {
         // Editors on Windows start UTF-8 files with a byte-order mark; no player can type it.
         if (bytes.starts_with(byte_order_mark)) {

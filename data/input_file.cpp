@@ -35,10 +35,10 @@ InputFile::~InputFile() {
     }
 }
 
-std::string InputFile::read_all() {
+BulkString InputFile::read_all() {
     struct stat status {};
     const bool sized = ::fstat(descriptor_, &status) == 0 && status.st_size > 0;
-    std::string bytes(sized ? static_cast<std::size_t>(status.st_size) : 0, '\0');
+    BulkString bytes(sized ? static_cast<std::size_t>(status.st_size) : 0, '\0');
     std::size_t used = 0;
     // Read on past the reported size: the file may have grown, or report no size at all.
     char overflow[1 << 16];

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
+
+#include "data/bulk_allocator.h"
 
 namespace kiosk {
 
@@ -10,7 +11,7 @@ namespace kiosk {
 // order with that key. Keys themselves live with the records: callers pass `same_key`, which
 // tells whether a given record has the key being added or looked up.
 class MatchIndex {
-public:
+  public:
     MatchIndex() = default;
     explicit MatchIndex(std::size_t record_count);
 
@@ -21,16 +22,22 @@ public:
     template <typename SameKey>
     std::optional<std::uint32_t> find(std::uint64_t hash, SameKey same_key) const;
 
-private:
+    // Starts loading the slot for `hash` into the cache, so that adding many records in a row
+    // waits for memory once per batch instead of once per record.
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[start(hash)]); }
+
+  private:
     struct Slot {
         std::uint32_t tag;
         std::uint32_t record_plus_one;  // 0 marks an empty slot
     };
 
     std::size_t start(std::uint64_t hash) const { return static_cast<std::size_t>(hash) & mask_; }
-    static std::uint32_t tag_of(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+    static std::uint32_t tag_of(std::uint64_t hash) {
+        return static_cast<std::uint32_t>(hash >> 32);
+    }
 
-    std::vector<Slot> slots_;
+    BulkVector<Slot> slots_;
     std::size_t mask_ = 0;
 };
 

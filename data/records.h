@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "data/bulk_allocator.h"
 
 #include "data/data_entry.h"
 #include "data/match_index.h"
@@ -14,10 +15,10 @@ namespace kiosk {
 // The records of the data file, in file order. The file's text is kept once and each record
 // is a set of offsets into it, so a large file costs little more than its own size.
 class Records {
-public:
+  public:
     Records() = default;
     // Takes the data file's text, valid UTF-8, and keeps every line of four or more fields.
-    explicit Records(std::string utf8_text);
+    explicit Records(BulkString utf8_text);
 
     std::size_t size() const { return fields_.size(); }
     bool empty() const { return fields_.empty(); }
@@ -27,15 +28,17 @@ public:
     // both sides are trimmed and lower-cased; nothing when no record does.
     std::optional<std::string> find_match(std::string_view name, std::string_view country) const;
 
-private:
-    // Offsets into the text: the line runs from `begin` to `end`, fields split at the commas.
+  private:
+    // Where a record's line lies in the text: from `begin`, its three field-splitting commas
+    // and its end as offsets from `begin`.
     struct Fields {
         std::size_t begin;
-        std::size_t first_comma;
-        std::size_t second_comma;
-        std::size_t third_comma;
-        std::size_t end;
+        std::uint32_t first_comma;
+        std::uint32_t second_comma;
+        std::uint32_t third_comma;
+        std::uint32_t end;
     };
+    // What a record is matched by: its name and country, trimmed and lower-cased.
     struct Key {
         std::string name;
         std::string country;
@@ -43,13 +46,15 @@ private:
     };
 
     void add_line(std::size_t begin, std::size_t end);
-    std::string_view slice(std::size_t begin, std::size_t end) const;
-    Key key_of(std::uint32_t record) const;
-    static Key key_for(std::string_view name, std::string_view country);
+    void build_index();
+    // The part of `record`'s line from offset `from` to offset `to`.
+    std::string_view slice(const Fields& record, std::uint32_t from, std::uint32_t to) const;
+    void key_of(std::uint32_t record, Key& key) const;
+    static void key_for(std::string_view name, std::string_view country, Key& key);
     static std::uint64_t hash_of(const Key& key);
 
-    std::string text_;
-    std::vector<Fields> fields_;
+    BulkString text_;
+    BulkVector<Fields> fields_;
     MatchIndex index_;
 };
 

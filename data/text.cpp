@@ -1,10 +1,12 @@
 #include "data/text.h"
 
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,7 +27,12 @@ int32_t icu_length(std::string_view utf8) {
     return static_cast<int32_t>(utf8.size());
 }
 
-bool is_trimmed_away(UChar32 c) { return (c >= 0x1C && c <= 0x1F) || u_isUWhiteSpace(c); }
+bool is_trimmed_away(UChar32 c) {
+    if (c < 0x80) {
+        return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x1C && c <= 0x1F);
+    }
+    return u_isUWhiteSpace(c);
+}
 
 struct CaseMapCloser {
     void operator()(UCaseMap* map) const { ucasemap_close(map); }
@@ -50,6 +57,14 @@ bool is_valid_utf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* const end = p + bytes.size();
     while (p < end) {
+        // Most data files are mostly ASCII: skip it eight bytes at a time.
+        std::uint64_t word = 0;
+        while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
+            p += 8;
+        }
+        if (p == end) {
+            break;
+        }
         if (*p < 0x80) {
             ++p;
             continue;
@@ -84,8 +99,8 @@ bool is_valid_utf8(std::string_view bytes) {
     return true;
 }
 
-std::string latin1_to_utf8(std::string_view bytes) {
-    std::string utf8;
+BulkString latin1_to_utf8(std::string_view bytes) {
+    BulkString utf8;
     utf8.reserve(bytes.size() + bytes.size() / 8);
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
@@ -126,31 +141,36 @@ std::string_view trim(std::string_view utf8) {
 }
 
 std::string to_lower(std::string_view utf8) {
-    std::string lower(utf8);
+    std::string lower;
+    lower_into(utf8, lower);
+    return lower;
+}
+
+void lower_into(std::string_view utf8, std::string& lower) {
+    lower.assign(utf8);
     if (is_ascii(utf8)) {
         for (char& c : lower) {
             if (c >= 'A' && c <= 'Z') {
                 c = static_cast<char>(c - 'A' + 'a');
             }
         }
-        return lower;
+        return;
     }
     // Lower-casing can lengthen a text (İ becomes i and a combining dot); ICU says by how much.
     for (int attempt = 0; attempt < 2; ++attempt) {
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t needed = ucasemap_utf8ToLower(
-            root_case_map(), lower.data(), icu_length(lower), utf8.data(), icu_length(utf8),
-            &status);
+        const int32_t needed =
+            ucasemap_utf8ToLower(root_case_map(), lower.data(), icu_length(lower), utf8.data(),
+                                 icu_length(utf8), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             lower.resize(static_cast<std::size_t>(needed));
             continue;
         }
         if (U_FAILURE(status)) {
-            throw std::runtime_error(std::string("cannot lower-case text: ") +
-                                     u_errorName(status));
+            throw std::runtime_error(std::string("cannot lower-case text: ") + u_errorName(status));
         }
         lower.resize(static_cast<std::size_t>(needed));
-        return lower;
+        return;
     }
     throw std::runtime_error("cannot lower-case text: the result kept growing");
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/bulk_allocator.h"
+
 namespace kiosk::text {
 
 // Strict UTF-8: overlong forms, surrogates, code points above U+10FFFF and truncated
@@ -10,12 +12,14 @@ namespace kiosk::text {
 bool is_valid_utf8(std::string_view bytes);
 
 // Latin-1 maps each byte to the character of the same number.
-std::string latin1_to_utf8(std::string_view bytes);
+BulkString latin1_to_utf8(std::string_view bytes);
 
 // Removes Unicode White_Space and the separators 0x1C to 0x1F from both ends of valid UTF-8.
 std::string_view trim(std::string_view utf8);
 
 // The Unicode default full lower-case mapping, the same in every locale.
 std::string to_lower(std::string_view utf8);
+// The same into `lower`, whose storage is reused.
+void lower_into(std::string_view utf8, std::string& lower);
 
 }  // namespace kiosk::text

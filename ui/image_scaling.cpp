@@ -55,8 +55,7 @@ Premultiplied premultiplied(const RgbaImage& image) {
 }
 
 RgbaImage straight(const Premultiplied& image) {
-    RgbaImage result{image.width, image.height,
-                     std::vector<std::uint8_t>(image.words.size() * 4)};
+    RgbaImage result{image.width, image.height, std::vector<std::uint8_t>(image.words.size() * 4)};
     const auto* in = reinterpret_cast<const std::uint8_t*>(image.words.data());
     for (std::size_t i = 0; i < result.pixels.size(); i += 4) {
         const std::uint8_t alpha = in[i + 3];
@@ -106,15 +105,15 @@ Premultiplied resample(Premultiplied& source, int width, int height) {
     if (parameters == nullptr) {
         throw std::runtime_error("cannot scale the image");
     }
-    const bool filter_set = pixman_image_set_filter(
-        from.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, parameters, count);
+    const bool filter_set =
+        pixman_image_set_filter(from.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, parameters, count);
     std::free(parameters);
     if (!filter_set) {
         throw std::runtime_error("cannot scale the image");
     }
     pixman_image_set_repeat(from.get(), PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, from.get(), nullptr, to.get(), 0, 0, 0, 0, 0, 0,
-                             width, height);
+    pixman_image_composite32(PIXMAN_OP_SRC, from.get(), nullptr, to.get(), 0, 0, 0, 0, 0, 0, width,
+                             height);
     return target;
 }
 

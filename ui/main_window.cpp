@@ -19,8 +19,8 @@ void ApplicationGUI::create_widgets() {
 
     name_entry = root.child("name_entry");
     country_entry = root.child("country_entry");
-    const std::pair<const char*, const std::string*> fields[] = {
-        {"Naam:", &name_entry}, {"Land:", &country_entry}};
+    const std::pair<const char*, const std::string*> fields[] = {{"Naam:", &name_entry},
+                                                                 {"Land:", &country_entry}};
     for (const auto& [caption, entry] : fields) {
         const std::string label = *entry + "_label";
         tk.call({"label", label, "-text", caption, "-font", default_font.name()});
@@ -35,10 +35,10 @@ void ApplicationGUI::create_widgets() {
     search_command = tk.create_command("kiosk_search", [this] { search(); });
     search_button = root.child("search_button");
     tk.call({"button", search_button, "-text", "Zoek een match", "-font", default_font.name(),
-             "-background", "#4CAF50", "-foreground", "white", "-padx", 15, "-pady", 8,
-             "-command", search_command->name()});
-    tk.call({"grid", search_button, "-row", row++, "-column", 0, "-columnspan", 2, "-padx",
-             padding, "-pady", padding});
+             "-background", "#4CAF50", "-foreground", "white", "-padx", 15, "-pady", 8, "-command",
+             search_command->name()});
+    tk.call({"grid", search_button, "-row", row++, "-column", 0, "-columnspan", 2, "-padx", padding,
+             "-pady", padding});
 
     tk.set_variable(result_var, "");
     result_label = root.child("result_label");

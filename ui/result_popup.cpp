@@ -27,7 +27,11 @@ void ResultPopup::open(const tk::Window& root, const PopupFonts& fonts, int x, i
     const std::shared_ptr<ResultPopup> self(new ResultPopup(toolkit, path));
     // A grab on a window that is not yet viewable fails, so it is taken once the popup is mapped.
     toolkit.watch_window(
-        path, [&toolkit, path] { toolkit.call({"grab", "set", path}); }, [self] {});
+        path,
+        [&toolkit, path] {
+            toolkit.call({"grab", "set", path});
+        },
+        [self] {});
     self->close_command = toolkit.create_command("kiosk_close_" + name, [&toolkit, path] {
         toolkit.call({"destroy", path});
     });
@@ -50,13 +54,13 @@ void ResultPopup::build(const PopupFonts& fonts, std::string_view result_text) {
                   "ridge", "-padx", 15, "-pady", 15});
     toolkit.call({"pack", frame + ".message", "-fill", "both", "-expand", 1});
 
-    toolkit.call({"label", frame + ".countdown", "-font", fonts.countdown, "-foreground",
-                  "#666666", "-background", background});
+    toolkit.call({"label", frame + ".countdown", "-font", fonts.countdown, "-foreground", "#666666",
+                  "-background", background});
     toolkit.call({"pack", frame + ".countdown", "-pady", "15 0"});
 
-    toolkit.call({"button", frame + ".close_button", "-text", "Sluiten", "-font",
-                  fonts.countdown, "-background", "#4CAF50", "-foreground", "white", "-padx", 10,
-                  "-pady", 5, "-command", close_command->name()});
+    toolkit.call({"button", frame + ".close_button", "-text", "Sluiten", "-font", fonts.countdown,
+                  "-background", "#4CAF50", "-foreground", "white", "-padx", 10, "-pady", 5,
+                  "-command", close_command->name()});
     toolkit.call({"pack", frame + ".close_button", "-pady", "15 0"});
 }
 

@@ -21,14 +21,14 @@ struct PopupFonts {
 // "Sluiten", at the window manager's close control, or by itself at its tenth one-second tick.
 // It owns itself: the toolkit drops it, with its pending tick, when its window is destroyed.
 class ResultPopup {
-public:
+  public:
     static constexpr int lifetime_seconds = 10;
 
     // Opens a popup with its top left corner at `x`, `y` on the screen.
     static void open(const tk::Window& root, const PopupFonts& fonts, int x, int y,
                      std::string_view result_text);
 
-private:
+  private:
     ResultPopup(tk::Toolkit& owner, std::string path);
     void build(const PopupFonts& fonts, std::string_view result_text);
     void update_countdown();

@@ -16,15 +16,15 @@ NamedResource::~NamedResource() {
 }
 
 Font::Font(Toolkit& toolkit, std::string_view family, int points, std::string_view weight)
-    : NamedResource(toolkit, "font",
-                    toolkit.call({"font", "create", "-family", family, "-size", points,
-                                  "-weight", weight})
-                        .text()) {}
+    : NamedResource(
+          toolkit, "font",
+          toolkit.call({"font", "create", "-family", family, "-size", points, "-weight", weight})
+              .text()) {}
 
 Photo::Photo(Toolkit& toolkit, int width, int height, const unsigned char* rgba)
-    : NamedResource(toolkit, "image",
-                    toolkit.call({"image", "create", "photo", "-width", width, "-height", height})
-                        .text()) {
+    : NamedResource(
+          toolkit, "image",
+          toolkit.call({"image", "create", "photo", "-width", width, "-height", height}).text()) {
     toolkit.put_photo(name(), width, height, rgba);
 }
 

@@ -11,7 +11,9 @@
 namespace kiosk::tk {
 namespace {
 
-std::string result_text(Tcl_Interp* interp) { return Value::adopt(Tcl_GetObjResult(interp)).text(); }
+std::string result_text(Tcl_Interp* interp) {
+    return Value::adopt(Tcl_GetObjResult(interp)).text();
+}
 
 // What a C++ command runs. Tcl_Preserve keeps it alive while it runs even when the command
 // deletes itself, as the popup's close command does by destroying the popup.
@@ -19,7 +21,9 @@ struct CommandAction {
     std::function<void()> action;
 };
 
-void free_command_action(char* data) { delete reinterpret_cast<CommandAction*>(data); }
+void free_command_action(char* data) {
+    delete reinterpret_cast<CommandAction*>(data);
+}
 
 int run_command(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*) {
     auto* command = static_cast<CommandAction*>(data);
@@ -85,7 +89,9 @@ Command::~Command() {
     delete token_;
 }
 
-void Toolkit::InterpDeleter::operator()(Tcl_Interp* interp) const { Tcl_DeleteInterp(interp); }
+void Toolkit::InterpDeleter::operator()(Tcl_Interp* interp) const {
+    Tcl_DeleteInterp(interp);
+}
 
 Toolkit::Toolkit(const char* program_path) {
     Tcl_FindExecutable(program_path);
@@ -141,8 +147,8 @@ std::string Toolkit::variable(std::string_view name) {
 }
 
 void Toolkit::message_box(DialogIcon icon, std::string_view title, std::string_view message) {
-    call({"tk_messageBox", "-type", "ok", "-icon", icon == DialogIcon::warning ? "warning" : "error",
-          "-title", title, "-message", message});
+    call({"tk_messageBox", "-type", "ok", "-icon",
+          icon == DialogIcon::warning ? "warning" : "error", "-title", title, "-message", message});
 }
 
 void Toolkit::watch_window(std::string_view path, std::function<void()> on_mapped,
@@ -153,8 +159,9 @@ void Toolkit::watch_window(std::string_view path, std::function<void()> on_mappe
     if (window == nullptr) {
         throw CommandError(result_text(interp_.get()));
     }
-    Tk_CreateEventHandler(window, StructureNotifyMask, on_structure_event,
-                          new WindowWatch{interp_.get(), std::move(on_mapped), std::move(on_destroyed)});
+    Tk_CreateEventHandler(
+        window, StructureNotifyMask, on_structure_event,
+        new WindowWatch{interp_.get(), std::move(on_mapped), std::move(on_destroyed)});
 }
 
 void Toolkit::put_photo(std::string_view image_name, int width, int height,
@@ -180,7 +187,9 @@ void Toolkit::put_photo(std::string_view image_name, int width, int height,
     }
 }
 
-void Toolkit::run_main_loop() { Tk_MainLoop(); }
+void Toolkit::run_main_loop() {
+    Tk_MainLoop();
+}
 
 bool Toolkit::process_event(bool wait) {
     return Tcl_DoOneEvent(wait ? TCL_ALL_EVENTS : TCL_ALL_EVENTS | TCL_DONT_WAIT) != 0;

@@ -17,7 +17,7 @@ Tcl_Encoding utf8_encoding() {
 }
 
 class DString {
-public:
+  public:
     DString() { Tcl_DStringInit(&string_); }
     DString(const DString&) = delete;
     DString& operator=(const DString&) = delete;
@@ -27,7 +27,7 @@ public:
         return {Tcl_DStringValue(&string_), static_cast<std::size_t>(Tcl_DStringLength(&string_))};
     }
 
-private:
+  private:
     Tcl_DString string_;
 };
 
@@ -45,9 +45,13 @@ Value::Value() : Value(Tcl_NewObj()) {}
 Value::Value(std::string_view utf8) : Value(new_text_object(utf8)) {}
 Value::Value(int number) : Value(Tcl_NewIntObj(number)) {}
 
-Value::Value(Tcl_Obj* object) noexcept : object_(object) { Tcl_IncrRefCount(object_); }
+Value::Value(Tcl_Obj* object) noexcept : object_(object) {
+    Tcl_IncrRefCount(object_);
+}
 
-Value Value::adopt(Tcl_Obj* object) { return Value(object); }
+Value Value::adopt(Tcl_Obj* object) {
+    return Value(object);
+}
 
 Value::Value(const Value& other) : Value(other.object_) {}
 Value::Value(Value&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}

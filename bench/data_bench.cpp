@@ -1,0 +1,84 @@
+// Loading a data file of a million records, and looking a pair up in it.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "data/data_file.h"
+
+namespace {
+
+constexpr int record_count = 1'000'000;
+
+// About 85 bytes a record; one name in ten has an accent, so both case paths are taken.
+const std::filesystem::path& data_file() {
+    static const std::filesystem::path path = [] {
+        const auto file = std::filesystem::temp_directory_path() / "kiosk-bench-1M-in.txt";
+        if (!std::filesystem::exists(file)) {
+            std::ofstream out(file, std::ios::binary);
+            for (int i = 0; i < record_count; ++i) {
+                out << (i % 10 == 0 ? "Ren\xC3\xA9" : "Pieter") << " van Dam " << i << ",Land "
+                    << i % 250 << ",Stad " << i % 997 << ",Ga naar kamer " << i % 40
+                    << ", zoek de sleutel onder de mat\n";
+            }
+        }
+        return file;
+    }();
+    return path;
+}
+
+long peak_resident_kib() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stol(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+void reset_peak_resident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void ignore_log(const std::string&) {}
+
+void BM_LoadDataFile(benchmark::State& state) {
+    const auto size = static_cast<double>(std::filesystem::file_size(data_file()));
+    double peak_ratio = 0;
+    for (auto _ : state) {
+        reset_peak_resident();
+        const long before = peak_resident_kib();
+        kiosk::DataFileLoad load = kiosk::read_data_file(data_file(), ignore_log);
+        benchmark::DoNotOptimize(load.records.size());
+        peak_ratio = static_cast<double>(peak_resident_kib() - before) * 1024.0 / size;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
+    state.counters["peak_memory_per_file_byte"] = peak_ratio;
+}
+BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+const kiosk::Records& loaded_records() {
+    static const kiosk::DataFileLoad load = kiosk::read_data_file(data_file(), ignore_log);
+    return load.records;
+}
+
+void BM_FindMatchMiss(benchmark::State& state) {
+    const kiosk::Records& records = loaded_records();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(records.find_match("Niemand Onbekend", "Nergensland"));
+    }
+}
+BENCHMARK(BM_FindMatchMiss)->Unit(benchmark::kMicrosecond);
+
+void BM_FindMatchLastRecord(benchmark::State& state) {
+    const kiosk::Records& records = loaded_records();
+    const std::string name = "pieter van dam " + std::to_string(record_count - 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(records.find_match(name, "LAND 249"));
+    }
+}
+BENCHMARK(BM_FindMatchLastRecord)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "gui_fixture.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace kiosk::testing {
+
+std::ostream& operator<<(std::ostream& out, const Dialog& dialog) {
+    return out << "{" << dialog.icon << ", " << dialog.title << ", " << dialog.message << "}";
+}
+
+std::filesystem::path source_resource(const char* name) {
+    return std::filesystem::path(KIOSK_SOURCE_DIR) / "resources" / name;
+}
+
+GuiTest::GuiTest() {
+    restart_toolkit();
+}
+
+void GuiTest::restart_toolkit() {
+    kiosk.reset();
+    toolkit.reset();
+    toolkit.emplace("gui_tests");
+    toolkit->call({"set", "::dialogs", ""});
+    toolkit->call({"proc", "tk_messageBox", "args", "lappend ::dialogs $args; return ok"});
+}
+
+GuiTest::~GuiTest() {
+    kiosk.reset();
+    toolkit.reset();
+}
+
+std::vector<std::string> GuiTest::start_kiosk() {
+    const WorkingDirectory in_folder(folder.path());
+    ::testing::internal::CaptureStdout();
+    kiosk = std::make_unique<ApplicationGUI>(tk::Window(*toolkit, "."));
+    std::istringstream output(::testing::internal::GetCapturedStdout());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(output, line);) {
+        lines.push_back(line);
+    }
+    pump_until([&] { return toolkit->call({"winfo", "viewable", "."}).to_int() == 1; });
+    return lines;
+}
+
+std::vector<Dialog> GuiTest::dialogs() {
+    const tk::Value recorded = toolkit->call({"set", "::dialogs"});
+    const int count = toolkit->call({"llength", recorded}).to_int();
+    std::vector<Dialog> result;
+    for (int i = 0; i < count; ++i) {
+        const tk::Value options = toolkit->call({"lindex", recorded, i});
+        const auto option = [&](const char* name) {
+            return toolkit->call({"dict", "get", options, name}).text();
+        };
+        result.push_back({option("-icon"), option("-title"), option("-message")});
+    }
+    return result;
+}
+
+std::string GuiTest::widget_option(const std::string& path, const char* option) {
+    return toolkit->call({path, "cget", option}).text();
+}
+
+bool GuiTest::exists(const std::string& path) {
+    return toolkit->call({"winfo", "exists", path}).to_int() == 1;
+}
+
+bool GuiTest::pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        if (!toolkit->process_event(false)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    return true;
+}
+
+void GuiTest::pump_for(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    pump_until([&] { return std::chrono::steady_clock::now() >= end; }, duration * 2);
+}
+
+void GuiTest::click(const std::string& path) {
+    pump_until([&] { return toolkit->call({"winfo", "viewable", path}).to_int() == 1; });
+    toolkit->call({"update", "idletasks"});
+    const auto number = [&](const char* what) {
+        return toolkit->call({"winfo", what, path}).to_int();
+    };
+    const int x = number("rootx") + number("width") / 2;
+    const int y = number("rooty") + number("height") / 2;
+    const std::string command =
+        "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    // The press and release travel through the X server; let Tk handle them.
+    pump_for(std::chrono::milliseconds(150));
+}
+
+}  // namespace kiosk::testing

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/application_gui.h"
+#include "temp_folder.h"
+#include "ui/tk/toolkit.h"
+
+namespace kiosk::testing {
+
+struct Dialog {
+    std::string icon;
+    std::string title;
+    std::string message;
+    bool operator==(const Dialog&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Dialog& dialog);
+
+std::filesystem::path source_resource(const char* name);
+
+// A fresh Tk interpreter on the test display, in which tk_messageBox only records its dialogs,
+// and a working folder for the kiosk's resource files.
+class GuiTest : public ::testing::Test {
+  protected:
+    GuiTest();
+    ~GuiTest() override;
+
+    // Drops the kiosk and starts a fresh interpreter.
+    void restart_toolkit();
+    // Builds the kiosk in the working folder; returns the lines it logged.
+    std::vector<std::string> start_kiosk();
+
+    std::vector<Dialog> dialogs();
+    std::string widget_option(const std::string& path, const char* option);
+    bool exists(const std::string& path);
+    // Handles events until `done` holds or `timeout` has passed; returns whether it held.
+    bool pump_until(const std::function<bool()>& done,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    void pump_for(std::chrono::milliseconds duration);
+    // A real mouse click through the X server on the middle of the window `path`.
+    void click(const std::string& path);
+
+    TempFolder folder;
+    std::optional<tk::Toolkit> toolkit;
+    std::unique_ptr<ApplicationGUI> kiosk;
+};
+
+}  // namespace kiosk::testing

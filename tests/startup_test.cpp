@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "gui_fixture.h"
+
+namespace kiosk::testing {
+namespace {
+
+using StartupTest = GuiTest;
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(StartupTest, BothFilesMissingReportsDataThenLogoAndStartsWithoutLogo) {
+    const auto lines = start_kiosk();
+    const std::string base = folder.path().string();
+    const std::vector<std::string> expected_log = {
+        "Using current directory: " + base,
+        "Looking for resource at: " + base + "/in.txt",
+        "File exists: False",
+        "Input file not found at: " + base + "/in.txt",
+        "Using current directory: " + base,
+        "Looking for resource at: " + base + "/brevolt.png",
+        "File exists: False",
+        "Error loading logo: No such file or directory",
+    };
+    EXPECT_EQ(lines, expected_log);
+    const std::vector<Dialog> expected_dialogs = {
+        {"error", "Error", "Input file not found at: " + base + "/in.txt"},
+        {"warning", "Waarschuwing", "Kon logo niet laden: No such file or directory"},
+    };
+    EXPECT_EQ(dialogs(), expected_dialogs);
+
+    EXPECT_FALSE(exists(".logo_label"));
+    EXPECT_EQ(toolkit->call({"dict", "get", toolkit->call({"grid", "info", ".name_entry"}), "-row"})
+                  .to_int(),
+              0);
+    EXPECT_EQ(toolkit->call({"wm", "title", "."}).text(), "Velkorand Escaperoom");
+    EXPECT_EQ(toolkit->call({"winfo", "width", "."}).to_int(), 700);
+    EXPECT_EQ(toolkit->call({"winfo", "height", "."}).to_int(), 600);
+
+    toolkit->call({".name_entry", "insert", 0, "Anna"});
+    toolkit->call({".country_entry", "insert", 0, "Nederland"});
+    toolkit->call({".search_button", "invoke"});
+    EXPECT_EQ(toolkit->variable("result_var"), "Geen match gevonden");
+}
+
+struct ResourceCase {
+    const char* what;
+    std::optional<std::string> data_file;
+    std::optional<std::string> logo_file;
+    std::vector<Dialog> dialogs;
+};
+
+TEST_F(StartupTest, EachResourceProblemGivesItsDialogInStartUpOrder) {
+    const std::string logo = file_text(source_resource("brevolt.png"));
+    const ResourceCase cases[] = {
+        {"shipped files", file_text(source_resource("in.txt")), logo, {}},
+        {"empty data file",
+         "",
+         logo,
+         {{"warning", "Waarschuwing",
+           "Geen gegevens geladen uit bestand. Controleer het dataformaat."}}},
+        {"no record lines, then a text file as logo",
+         "a,b,c\n",
+         "Anna,Nederland,Utrecht,kamer 3\n...",
+         {{"warning", "Waarschuwing",
+           "Geen gegevens geladen uit bestand. Controleer het dataformaat."},
+          {"warning", "Waarschuwing", "Kon logo niet laden: invalid signature"}}},
+        {"truncated logo",
+         "a,b,c,d\n",
+         logo.substr(0, 200),
+         {{"warning", "Waarschuwing", "Kon logo niet laden: end of stream"}}},
+    };
+    for (const auto& c : cases) {
+        restart_toolkit();
+        for (const auto& [name, bytes] :
+             {std::pair{"in.txt", c.data_file}, std::pair{"brevolt.png", c.logo_file}}) {
+            std::filesystem::remove(folder.path() / name);
+            if (bytes) {
+                folder.write(name, *bytes);
+            }
+        }
+        start_kiosk();
+        EXPECT_EQ(dialogs(), c.dialogs) << c.what;
+    }
+}
+
+TEST_F(StartupTest, ShippedResourcesGiveTheLaidOutMainWindow) {
+    std::filesystem::copy(source_resource("in.txt"), folder.path() / "in.txt");
+    std::filesystem::copy(source_resource("brevolt.png"), folder.path() / "brevolt.png");
+    const auto lines = start_kiosk();
+    EXPECT_EQ(lines.at(4), "Loaded 12 entries from data file");
+    EXPECT_TRUE(dialogs().empty());
+
+    const std::string logo = widget_option(".logo_label", "-image");
+    EXPECT_EQ(toolkit->call({"image", "width", logo}).to_int(), 300);
+    EXPECT_EQ(toolkit->call({"image", "height", logo}).to_int(), 107);
+
+    struct Cell {
+        const char* widget;
+        const char *row, *column, *columnspan, *sticky;
+    };
+    const Cell cells[] = {
+        {".logo_label", "0", "0", "2", ""},     {".name_entry_label", "1", "0", "1", "e"},
+        {".name_entry", "1", "1", "1", "w"},    {".country_entry_label", "2", "0", "1", "e"},
+        {".country_entry", "2", "1", "1", "w"}, {".search_button", "3", "0", "2", ""},
+        {".result_label", "4", "0", "2", ""},
+    };
+    for (const Cell& cell : cells) {
+        const tk::Value info = toolkit->call({"grid", "info", cell.widget});
+        const auto option = [&](const char* name) {
+            return toolkit->call({"dict", "get", info, name}).text();
+        };
+        EXPECT_EQ(option("-row"), cell.row) << cell.widget;
+        EXPECT_EQ(option("-column"), cell.column) << cell.widget;
+        EXPECT_EQ(option("-columnspan"), cell.columnspan) << cell.widget;
+        EXPECT_EQ(option("-sticky"), cell.sticky) << cell.widget;
+        if (std::string(cell.widget) != ".result_label") {
+            EXPECT_EQ(option("-padx"), "20") << cell.widget;
+            EXPECT_EQ(option("-pady"), "20") << cell.widget;
+        }
+    }
+    for (const char* weight : {"rowconfigure", "columnconfigure"}) {
+        EXPECT_EQ(toolkit->call({"grid", weight, ".", 0, "-weight"}).to_int(), 0);
+    }
+
+    EXPECT_EQ(widget_option(".name_entry_label", "-text"), "Naam:");
+    EXPECT_EQ(widget_option(".country_entry_label", "-text"), "Land:");
+    EXPECT_EQ(widget_option(".name_entry", "-width"), "30");
+    EXPECT_EQ(widget_option(".search_button", "-text"), "Zoek een match");
+    EXPECT_EQ(widget_option(".search_button", "-background"), "#4CAF50");
+    EXPECT_EQ(widget_option(".search_button", "-foreground"), "white");
+    EXPECT_EQ(widget_option(".search_button", "-padx"), "15");
+    EXPECT_EQ(widget_option(".search_button", "-pady"), "8");
+    EXPECT_EQ(toolkit->call({".name_entry", "get"}).text(), "");
+    EXPECT_EQ(toolkit->call({".country_entry", "get"}).text(), "");
+    EXPECT_EQ(toolkit->variable("result_var"), "");
+    EXPECT_EQ(widget_option(".result_label", "-textvariable"), "result_var");
+    // No keys are bound: Return in a field runs no search.
+    EXPECT_EQ(toolkit->call({"bind", ".name_entry"}).text(), "");
+    EXPECT_EQ(toolkit->call({"bind", "."}).text(), "");
+
+    const std::string font = widget_option(".name_entry", "-font");
+    EXPECT_EQ(toolkit->call({"font", "configure", font, "-family"}).text(), "Arial");
+    EXPECT_EQ(toolkit->call({"font", "configure", font, "-size"}).to_int(), 20);
+}
+
+}  // namespace
+}  // namespace kiosk::testing

@@ -1,0 +1,113 @@
+#include "data/text.h"
+
+#include <gtest/gtest.h>
+
+namespace kiosk::text {
+namespace {
+
+struct Utf8Case {
+    const char* what;
+    std::string bytes;
+    bool valid;
+};
+
+TEST(Utf8Validation, AcceptsWellFormedAndRejectsEveryMalformedShape) {
+    const Utf8Case cases[] = {
+        {"empty", "", true},
+        {"ascii with NUL", std::string("a\0b", 3), true},
+        {"two bytes", "Zo\xC3\xAB", true},
+        {"three bytes", "\xE2\x82\xAC", true},
+        {"four bytes", "\xF0\x9F\x98\x80", true},
+        {"highest code point", "\xF4\x8F\xBF\xBF", true},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "a",
+         true},
+        {"lone continuation", "\x80", false},
+        {"overlong two bytes", "\xC0\xAF", false},
+        {"overlong C1", "\xC1\xBF", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"overlong four bytes", "\xF0\x80\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"F5 lead", "\xF5\x80\x80\x80", false},
+        {"truncated at end", "ab\xE2\x82", false},
+        {"truncated before ascii",
+         "\xC3"
+         "a",
+         false},
+        {"Latin-1 e acute", "caf\xE9", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.what;
+    }
+}
+
+TEST(Latin1, EachByteBecomesTheCharacterOfTheSameNumber) {
+    EXPECT_EQ(latin1_to_utf8("caf\xE9"), "caf\xC3\xA9");
+    EXPECT_EQ(latin1_to_utf8("\xFF\x80"
+                             "a"),
+              "\xC3\xBF\xC2\x80"
+              "a");
+    EXPECT_EQ(latin1_to_utf8("\xC3\xAB"), "\xC3\x83\xC2\xAB");
+}
+
+TEST(Trim, RemovesUnicodeWhiteSpaceAndTheSeparatorControls) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"  Anna  ", "Anna"},
+        {"\t\n\v\f\rAnna\r\n", "Anna"},
+        {"\xC2\xA0"
+         "Anna"
+         "\xE3\x80\x80",
+         "Anna"},  // no-break and ideographic space
+        {"\xE2\x80\xA8"
+         "Anna"
+         "\xE2\x80\xA9",
+         "Anna"},  // line and paragraph separators
+        {"\xC2\x85"
+         "Anna"
+         "\xE1\x9A\x80",
+         "Anna"},  // next line, Ogham space mark
+        {"\x1C\x1D"
+         "Anna"
+         "\x1E\x1F",
+         "Anna"},
+        {"Anna de Vries", "Anna de Vries"},  // inner spaces stay
+        {"\xE2\x80\x8B"
+         "Anna",
+         "\xE2\x80\x8B"
+         "Anna"},                                              // zero width space is no white space
+        {std::string("\0Anna", 5), std::string("\0Anna", 5)},  // NUL is no white space
+        {"   ", ""},
+        {"", ""},
+    };
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(trim(input), expected) << input;
+    }
+}
+
+TEST(Lower, FollowsTheUnicodeDefaultFullMappingInEveryLocale) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"ANNA de VRIES", "anna de vries"},
+        {"\xC4\xB0ZM\xC4\xB0R", "i\xCC\x87zmi\xCC\x87r"},  // İZMİR: i with combining dot
+        {"I", "i"},                                        // dotless only in Turkish
+        {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"},  // ΟΔΟΣ: final ς
+        {"\xCE\xA3\xCE\x91", "\xCF\x83\xCE\xB1"},  // ΣΑ: Σ inside a word is σ
+        {"STRA\xC3\x9F"
+         "E",
+         "stra\xC3\x9F"
+         "e"},                         // ß stays
+        {"\xE1\xBA\x9E", "\xC3\x9F"},  // capital ẞ becomes ß
+        {"\xE2\x84\xAA", "k"},         // Kelvin sign
+        {"\xD0\x9C\xD0\x9E\xD0\xA1\xD0\x9A\xD0\x92\xD0\x90",
+         "\xD0\xBC\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"},
+        {"\xF0\x9F\x98\x80 A", "\xF0\x9F\x98\x80 a"},  // emoji unchanged
+        {"\xF0\x90\x90\x80", "\xF0\x90\x90\xA8"},      // Deseret beyond U+FFFF
+    };
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(to_lower(input), expected) << input;
+    }
+}
+
+}  // namespace
+}  // namespace kiosk::text
