@@ -10,7 +10,8 @@
 namespace kiosk {
 namespace {
 
-// Pixels as pixman holds them: premultiplied, one 32-bit word each, bytes R G B A in memory.
+// Pixels as pixman holds them: premultiplied, one native 32-bit word A R G B each. Pixman has
+// fast separable-convolution paths for this layout only, several times faster than the rest.
 struct Premultiplied {
     int width;
     int height;
@@ -23,7 +24,7 @@ struct ImageUnref {
 using PixmanImage = std::unique_ptr<pixman_image_t, ImageUnref>;
 
 PixmanImage wrap(Premultiplied& image) {
-    PixmanImage wrapped(pixman_image_create_bits(PIXMAN_a8b8g8r8, image.width, image.height,
+    PixmanImage wrapped(pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width, image.height,
                                                  image.words.data(), image.width * 4));
     if (!wrapped) {
         throw std::runtime_error("cannot scale the image");
@@ -43,26 +44,28 @@ std::uint8_t unpremultiply(std::uint8_t channel, std::uint8_t alpha) {
 Premultiplied premultiplied(const RgbaImage& image) {
     Premultiplied result{image.width, image.height,
                          std::vector<std::uint32_t>(image.pixels.size() / 4)};
-    auto* out = reinterpret_cast<std::uint8_t*>(result.words.data());
-    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
-        const std::uint8_t alpha = image.pixels[i + 3];
-        out[i] = premultiply(image.pixels[i], alpha);
-        out[i + 1] = premultiply(image.pixels[i + 1], alpha);
-        out[i + 2] = premultiply(image.pixels[i + 2], alpha);
-        out[i + 3] = alpha;
+    for (std::size_t i = 0; i < result.words.size(); ++i) {
+        const std::uint8_t* rgba = &image.pixels[4 * i];
+        const std::uint8_t alpha = rgba[3];
+        result.words[i] = std::uint32_t{alpha} << 24 |
+                          std::uint32_t{premultiply(rgba[0], alpha)} << 16 |
+                          std::uint32_t{premultiply(rgba[1], alpha)} << 8 |
+                          premultiply(rgba[2], alpha);
     }
     return result;
 }
 
 RgbaImage straight(const Premultiplied& image) {
     RgbaImage result{image.width, image.height, std::vector<std::uint8_t>(image.words.size() * 4)};
-    const auto* in = reinterpret_cast<const std::uint8_t*>(image.words.data());
-    for (std::size_t i = 0; i < result.pixels.size(); i += 4) {
-        const std::uint8_t alpha = in[i + 3];
-        for (std::size_t c = 0; c < 3; ++c) {
-            result.pixels[i + c] = alpha == 0 ? 0 : unpremultiply(in[i + c], alpha);
+    for (std::size_t i = 0; i < image.words.size(); ++i) {
+        const std::uint32_t word = image.words[i];
+        const auto alpha = static_cast<std::uint8_t>(word >> 24);
+        std::uint8_t* rgba = &result.pixels[4 * i];
+        for (int c = 0; c < 3; ++c) {
+            const auto channel = static_cast<std::uint8_t>(word >> (16 - 8 * c));
+            rgba[c] = alpha == 0 ? 0 : unpremultiply(channel, alpha);
         }
-        result.pixels[i + 3] = alpha;
+        rgba[3] = alpha;
     }
     return result;
 }
@@ -83,8 +86,12 @@ AxisFilter filter_for(int from, int to) {
     return {PIXMAN_KERNEL_LANCZOS3, pixman_double_to_fixed(std::max(1.0, ratio)), 8};
 }
 
-// One pass of the separable convolution, edges padded.
+// One pass of the separable convolution, edges padded. A pass that keeps both sizes would be
+// a one-tap box on each axis, which changes nothing, so it is left out.
 Premultiplied resample(Premultiplied& source, int width, int height) {
+    if (source.width == width && source.height == height) {
+        return source;
+    }
     Premultiplied target{width, height,
                          std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
     const PixmanImage from = wrap(source);
