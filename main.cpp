@@ -1,3 +1,4 @@
+#include <exception>
 #include <iostream>
 #include <optional>
 
@@ -13,9 +14,13 @@ int main(int /*argc*/, char** argv) {
         std::cerr << error.what() << std::endl;
         return 1;
     }
-    {
+    try {
         kiosk::ApplicationGUI app(kiosk::tk::Window(*toolkit, "."));
         toolkit->run_main_loop();
+    } catch (const std::exception& error) {
+        // Only a fault of the program itself gets here: the loaders absorb their own failures.
+        std::cerr << error.what() << std::endl;
+        return 1;
     }
     return 0;
 }

@@ -28,7 +28,7 @@ std::filesystem::path ApplicationGUI::resource_path(std::string_view relative_pa
     const ResourceBase base = choose_resource_base(executable_path(), working_directory);
     log_line((base.from_package ? "Using package directory: " : "Using current directory: ") +
              base.folder.string());
-    const auto full_path = base.folder / relative_path;
+    auto full_path = base.folder / relative_path;
     log_line("Looking for resource at: " + full_path.string());
     log_line(std::string("File exists: ") +
              (std::filesystem::exists(full_path, error) ? "True" : "False"));

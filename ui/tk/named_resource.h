@@ -20,8 +20,6 @@ class NamedResource {
     // `kind` is the command that made the resource and deletes it: "font" or "image".
     NamedResource(Toolkit& toolkit, std::string kind, std::string name);
 
-    Toolkit& toolkit() const { return toolkit_; }
-
   private:
     Toolkit& toolkit_;
     std::string kind_;

@@ -41,7 +41,6 @@ Tcl_Obj* new_text_object(std::string_view utf8) {
 
 }  // namespace
 
-Value::Value() : Value(Tcl_NewObj()) {}
 Value::Value(std::string_view utf8) : Value(new_text_object(utf8)) {}
 Value::Value(int number) : Value(Tcl_NewIntObj(number)) {}
 

@@ -12,7 +12,6 @@ namespace kiosk::tk {
 // so characters beyond U+FFFF and NUL survive the trip.
 class Value {
   public:
-    Value();
     Value(std::string_view utf8);  // NOLINT(google-explicit-constructor): words read as literals
     Value(const char* utf8)
         : Value(std::string_view(utf8)) {}  // NOLINT(google-explicit-constructor)
