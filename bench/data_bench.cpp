@@ -11,21 +11,41 @@ namespace {
 
 constexpr int record_count = 1'000'000;
 
-// About 85 bytes a record; one name in ten has an accent, so both case paths are taken.
-const std::filesystem::path& data_file() {
-    static const std::filesystem::path path = [] {
-        const auto file = std::filesystem::temp_directory_path() / "kiosk-bench-1M-in.txt";
+// About 85 bytes a record. "distinct": every name differs and one in ten has an accent.
+// "repeated": 4,001 names and countries, most with accents, so nearly every record repeats an
+// earlier one and must be compared with it.
+enum class Names { distinct, repeated };
+
+const std::filesystem::path& data_file(Names names) {
+    static const auto write = [](Names kind) {
+        const auto file = std::filesystem::temp_directory_path() /
+                          (kind == Names::distinct ? "kiosk-bench-1M-distinct.txt"
+                                                   : "kiosk-bench-1M-repeated.txt");
         if (!std::filesystem::exists(file)) {
+            const char* const first[] = {"Ren\xC3\xA9",
+                                         "Tom\xC3\xA1\xC5\xA1",
+                                         "Ay\xC5\x9F"
+                                         "e",
+                                         "S\xC3\xB8ren",
+                                         "Pieter",
+                                         "\xC3\x89milie",
+                                         "Zo\xC3\xAB"};
             std::ofstream out(file, std::ios::binary);
             for (int i = 0; i < record_count; ++i) {
-                out << (i % 10 == 0 ? "Ren\xC3\xA9" : "Pieter") << " van Dam " << i << ",Land "
-                    << i % 250 << ",Stad " << i % 997 << ",Ga naar kamer " << i % 40
+                if (kind == Names::distinct) {
+                    out << (i % 10 == 0 ? "Ren\xC3\xA9" : "Pieter") << " van Dam " << i;
+                } else {
+                    out << first[i % 7] << " Y\xC4\xB1lmaz " << i % 4001;
+                }
+                out << ",Land " << (kind == Names::distinct ? i : i % 4001) % 250 << ",Stad " << i % 997 << ",Ga naar kamer " << i % 40
                     << ", zoek de sleutel onder de mat\n";
             }
         }
         return file;
-    }();
-    return path;
+    };
+    static const std::filesystem::path distinct = write(Names::distinct);
+    static const std::filesystem::path repeated = write(Names::repeated);
+    return names == Names::distinct ? distinct : repeated;
 }
 
 long peak_resident_kib() {
@@ -44,23 +64,30 @@ void reset_peak_resident() {
 
 void ignore_log(const std::string&) {}
 
-void BM_LoadDataFile(benchmark::State& state) {
-    const auto size = static_cast<double>(std::filesystem::file_size(data_file()));
+void BM_LoadDataFile(benchmark::State& state, Names names) {
+    const auto& path = data_file(names);
+    const auto size = static_cast<double>(std::filesystem::file_size(path));
     double peak_ratio = 0;
     for (auto _ : state) {
         reset_peak_resident();
         const long before = peak_resident_kib();
-        kiosk::DataFileLoad load = kiosk::read_data_file(data_file(), ignore_log);
+        kiosk::DataFileLoad load = kiosk::read_data_file(path, ignore_log);
         benchmark::DoNotOptimize(load.records.size());
         peak_ratio = static_cast<double>(peak_resident_kib() - before) * 1024.0 / size;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
     state.counters["peak_memory_per_file_byte"] = peak_ratio;
 }
-BENCHMARK(BM_LoadDataFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names, Names::distinct)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_LoadDataFile, repeated_names, Names::repeated)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 const kiosk::Records& loaded_records() {
-    static const kiosk::DataFileLoad load = kiosk::read_data_file(data_file(), ignore_log);
+    static const kiosk::DataFileLoad load =
+        kiosk::read_data_file(data_file(Names::distinct), ignore_log);
     return load.records;
 }
 

@@ -52,23 +52,27 @@ Records::Records(BulkString utf8_text) : text_(std::move(utf8_text)) {
 
 void Records::build_index() {
     index_ = MatchIndex(fields_.size());
+    // Hashes are computed a batch ahead so that the index's memory is fetched in parallel.
     constexpr std::uint32_t batch = 16;
+    std::array<Key, batch> keys;
     std::array<std::uint64_t, batch> hashes{};
-    Key key;
-    Key other;
+    Key earlier_key;
     const auto count = static_cast<std::uint32_t>(fields_.size());
     for (std::uint32_t first = 0; first < count; first += batch) {
         const std::uint32_t end = std::min(count, first + batch);
         for (std::uint32_t record = first; record < end; ++record) {
-            key_of(record, key);
-            hashes[record - first] = hash_of(key);
+            key_of(record, keys[record - first]);
+            hashes[record - first] = hash_of(keys[record - first]);
             index_.prefetch(hashes[record - first]);
         }
         for (std::uint32_t record = first; record < end; ++record) {
             index_.add(hashes[record - first], record, [&](std::uint32_t earlier) {
-                key_of(record, key);
-                key_of(earlier, other);
-                return key == other;
+                // Duplicates are mostly spelt alike and then need no lower-casing.
+                if (match_fields(earlier) == match_fields(record)) {
+                    return true;
+                }
+                key_of(earlier, earlier_key);
+                return earlier_key == keys[record - first];
             });
         }
     }
@@ -111,9 +115,15 @@ void Records::key_for(std::string_view name, std::string_view country, Key& key)
     text::lower_into(text::trim(country), key.country);
 }
 
-void Records::key_of(std::uint32_t record, Key& key) const {
+std::pair<std::string_view, std::string_view> Records::match_fields(std::uint32_t record) const {
     const Fields& f = fields_[record];
-    key_for(slice(f, 0, f.first_comma), slice(f, f.first_comma + 1, f.second_comma), key);
+    return {text::trim(slice(f, 0, f.first_comma)),
+            text::trim(slice(f, f.first_comma + 1, f.second_comma))};
+}
+
+void Records::key_of(std::uint32_t record, Key& key) const {
+    const auto [name, country] = match_fields(record);
+    key_for(name, country, key);
 }
 
 std::uint64_t Records::hash_of(const Key& key) {

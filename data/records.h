@@ -49,6 +49,8 @@ class Records {
     void build_index();
     // The part of `record`'s line from offset `from` to offset `to`.
     std::string_view slice(const Fields& record, std::uint32_t from, std::uint32_t to) const;
+    // The record's name and country, trimmed but not lower-cased.
+    std::pair<std::string_view, std::string_view> match_fields(std::uint32_t record) const;
     void key_of(std::uint32_t record, Key& key) const;
     static void key_for(std::string_view name, std::string_view country, Key& key);
     static std::uint64_t hash_of(const Key& key);

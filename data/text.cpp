@@ -115,6 +115,12 @@ BulkString latin1_to_utf8(std::string_view bytes) {
 }
 
 std::string_view trim(std::string_view utf8) {
+    const auto kept = [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && !is_trimmed_away(static_cast<UChar32>(c));
+    };
+    if (!utf8.empty() && kept(utf8.front()) && kept(utf8.back())) {
+        return utf8;
+    }
     const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
     const int32_t length = icu_length(utf8);
     int32_t begin = 0;
