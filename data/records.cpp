@@ -12,6 +12,14 @@
 namespace kiosk {
 
 Records::Records(BulkString utf8_text) : text_(std::move(utf8_text)) {
+    split_lines();
+    if (fields_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("the data file holds too many records");
+    }
+    build_index();
+}
+
+void Records::split_lines() {
     const auto line_feeds = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
     const auto returns = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\r'));
     fields_.reserve(std::max(line_feeds, returns) + 1);
@@ -43,11 +51,6 @@ Records::Records(BulkString utf8_text) : text_(std::move(utf8_text)) {
         }
     }
     fields_.shrink_to_fit();
-
-    if (fields_.size() >= std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("the data file holds too many records");
-    }
-    build_index();
 }
 
 void Records::build_index() {

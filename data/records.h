@@ -45,6 +45,8 @@ class Records {
         bool operator==(const Key&) const = default;
     };
 
+    void split_lines();
+    // Keeps the line from `begin` to `end` when it is a record.
     void add_line(std::size_t begin, std::size_t end);
     void build_index();
     // The part of `record`'s line from offset `from` to offset `to`.

@@ -100,8 +100,10 @@ bool is_valid_utf8(std::string_view bytes) {
 }
 
 BulkString latin1_to_utf8(std::string_view bytes) {
+    const auto high = std::count_if(bytes.begin(), bytes.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     BulkString utf8;
-    utf8.reserve(bytes.size() + bytes.size() / 8);
+    utf8.reserve(bytes.size() + static_cast<std::size_t>(high));
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80) {
