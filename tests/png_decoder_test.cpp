@@ -9,11 +9,11 @@
 namespace kiosk {
 namespace {
 
-using testing::PngSpec;
+using testing::PngDescription;
 
 struct FormatCase {
     const char* what;
-    PngSpec spec;
+    PngDescription png;
     std::vector<std::uint8_t> rgba;
 };
 
@@ -35,9 +35,9 @@ TEST(PngDecoder, DecodesEveryColourTypeToStraightRgba8) {
           0,   0,   0,   255, 0, 0, 0, 255, 0,   0,   0,   255, 0, 0, 0, 255}},
     };
     for (const auto& c : cases) {
-        const RgbaImage image = decode_png(testing::encode_png(c.spec));
-        EXPECT_EQ(image.width, c.spec.width) << c.what;
-        EXPECT_EQ(image.height, c.spec.height) << c.what;
+        const RgbaImage image = decode_png(testing::encode_png(c.png));
+        EXPECT_EQ(image.width, c.png.width) << c.what;
+        EXPECT_EQ(image.height, c.png.height) << c.what;
         EXPECT_EQ(image.pixels, c.rgba) << c.what;
     }
 }

@@ -24,36 +24,36 @@ void put_u32(std::string& png, std::size_t at, std::uint32_t value) {
 
 }  // namespace
 
-std::string encode_png(const PngSpec& spec) {
+std::string encode_png(const PngDescription& png) {
     const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(SPNG_CTX_ENCODER),
                                                                  spng_ctx_free);
     check(spng_set_option(context.get(), SPNG_ENCODE_TO_BUFFER, 1));
-    spng_ihdr header{static_cast<std::uint32_t>(spec.width),
-                     static_cast<std::uint32_t>(spec.height),
-                     static_cast<std::uint8_t>(spec.bit_depth),
-                     static_cast<std::uint8_t>(spec.color_type),
+    spng_ihdr header{static_cast<std::uint32_t>(png.width),
+                     static_cast<std::uint32_t>(png.height),
+                     static_cast<std::uint8_t>(png.bit_depth),
+                     static_cast<std::uint8_t>(png.color_type),
                      0,
                      0,
-                     static_cast<std::uint8_t>(spec.interlaced ? 1 : 0)};
+                     static_cast<std::uint8_t>(png.interlaced ? 1 : 0)};
     check(spng_set_ihdr(context.get(), &header));
-    if (!spec.palette_rgb.empty()) {
+    if (!png.palette_rgb.empty()) {
         spng_plte palette{};
-        palette.n_entries = static_cast<std::uint32_t>(spec.palette_rgb.size() / 3);
+        palette.n_entries = static_cast<std::uint32_t>(png.palette_rgb.size() / 3);
         for (std::uint32_t i = 0; i < palette.n_entries; ++i) {
-            palette.entries[i] = {spec.palette_rgb[3 * i], spec.palette_rgb[3 * i + 1],
-                                  spec.palette_rgb[3 * i + 2], 0};
+            palette.entries[i] = {png.palette_rgb[3 * i], png.palette_rgb[3 * i + 1],
+                                  png.palette_rgb[3 * i + 2], 0};
         }
         check(spng_set_plte(context.get(), &palette));
     }
-    if (!spec.palette_alpha.empty()) {
+    if (!png.palette_alpha.empty()) {
         spng_trns transparency{};
-        transparency.n_type3_entries = static_cast<std::uint32_t>(spec.palette_alpha.size());
-        for (std::size_t i = 0; i < spec.palette_alpha.size(); ++i) {
-            transparency.type3_alpha[i] = spec.palette_alpha[i];
+        transparency.n_type3_entries = static_cast<std::uint32_t>(png.palette_alpha.size());
+        for (std::size_t i = 0; i < png.palette_alpha.size(); ++i) {
+            transparency.type3_alpha[i] = png.palette_alpha[i];
         }
         check(spng_set_trns(context.get(), &transparency));
     }
-    check(spng_encode_image(context.get(), spec.pixels.data(), spec.pixels.size(), SPNG_FMT_PNG,
+    check(spng_encode_image(context.get(), png.pixels.data(), png.pixels.size(), SPNG_FMT_PNG,
                             SPNG_ENCODE_FINALIZE));
     std::size_t size = 0;
     int error = 0;

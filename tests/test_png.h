@@ -7,7 +7,7 @@
 namespace kiosk::testing {
 
 // Describes a PNG to encode: `pixels` are rows in the PNG's own sample layout.
-struct PngSpec {
+struct PngDescription {
     int width = 1;
     int height = 1;
     int color_type = 6;  // 0 grey, 2 RGB, 3 palette, 4 grey with alpha, 6 RGBA
@@ -18,19 +18,19 @@ struct PngSpec {
     std::vector<std::uint8_t> palette_alpha;
 };
 
-std::string encode_png(const PngSpec& spec);
+std::string encode_png(const PngDescription& png);
 
 // An RGBA8 PNG filled by `pixel(x, y)`, which returns the four bytes R, G, B, A.
 template <typename Pixel>
 std::string rgba_png(int width, int height, Pixel pixel, bool interlaced = false) {
-    PngSpec spec{width, height, 6, 8, interlaced, {}, {}, {}};
+    PngDescription png{width, height, 6, 8, interlaced, {}, {}, {}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const auto rgba = pixel(x, y);
-            spec.pixels.insert(spec.pixels.end(), rgba.begin(), rgba.end());
+            png.pixels.insert(png.pixels.end(), rgba.begin(), rgba.end());
         }
     }
-    return encode_png(spec);
+    return encode_png(png);
 }
 
 // Overwrites the four bytes of a chunk's checksum, the chunk found by its type.
