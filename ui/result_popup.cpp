@@ -26,6 +26,7 @@ void ResultPopup::open(const tk::Window& root, const PopupFonts& fonts, int x, i
 
     const std::shared_ptr<ResultPopup> self(new ResultPopup(toolkit, path));
     // A grab on a window that is not yet viewable fails, so it is taken once the popup is mapped.
+    // The popup's state lives in the destroy handler and goes with the window.
     toolkit.watch_window(
         path,
         [&toolkit, path] {
