@@ -15,7 +15,7 @@ namespace kiosk {
 
 // The kiosk: its records, fonts and logo, and the main window's widgets.
 class ApplicationGUI {
-  public:
+public:
     // Builds the kiosk in the main window `main_window`; a missing or bad resource file is reported
     // and the kiosk starts without it.
     explicit ApplicationGUI(tk::Window main_window);
@@ -31,7 +31,7 @@ class ApplicationGUI {
     // The search button's action.
     void search();
 
-  private:
+private:
     tk::Toolkit& toolkit() const { return root.toolkit(); }
     void warn(std::string_view title, std::string_view message) const;
 

@@ -37,8 +37,8 @@ const std::filesystem::path& data_file(Names names) {
                 } else {
                     out << first[i % 7] << " Y\xC4\xB1lmaz " << i % 4001;
                 }
-                out << ",Land " << (kind == Names::distinct ? i : i % 4001) % 250 << ",Stad " << i % 997 << ",Ga naar kamer " << i % 40
-                    << ", zoek de sleutel onder de mat\n";
+                out << ",Land " << (kind == Names::distinct ? i : i % 4001) % 250 << ",Stad "
+                    << i % 997 << ",Ga naar kamer " << i % 40 << ", zoek de sleutel onder de mat\n";
             }
         }
         return file;

@@ -16,7 +16,7 @@ namespace kiosk {
 // from the ordinary heap.
 template <typename T>
 class BulkAllocator {
-  public:
+public:
     using value_type = T;
 
     BulkAllocator() = default;
@@ -51,7 +51,7 @@ class BulkAllocator {
         return true;
     }
 
-  private:
+private:
     static constexpr std::size_t bulk_bytes = std::size_t{2} << 20;
 };
 

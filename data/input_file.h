@@ -10,17 +10,17 @@ namespace kiosk {
 
 // Opening or reading a file failed; the message is the operating system's text for it.
 class FileError : public std::runtime_error {
-  public:
+public:
     explicit FileError(int error_number);
     int error_number() const { return error_number_; }
 
-  private:
+private:
     int error_number_;
 };
 
 // A file opened for reading, closed again with its owner.
 class InputFile {
-  public:
+public:
     // Throws FileError when the file cannot be opened; a folder counts as one that cannot.
     explicit InputFile(const std::filesystem::path& path);
     InputFile(InputFile&& other) noexcept;
@@ -32,7 +32,7 @@ class InputFile {
     // Reads everything from the current position to the end; throws FileError on a read error.
     BulkString read_all();
 
-  private:
+private:
     int descriptor_;
 };
 

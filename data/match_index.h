@@ -11,7 +11,7 @@ namespace kiosk {
 // order with that key. Keys themselves live with the records: callers pass `same_key`, which
 // tells whether a given record has the key being added or looked up.
 class MatchIndex {
-  public:
+public:
     MatchIndex() = default;
     explicit MatchIndex(std::size_t record_count);
 
@@ -26,7 +26,7 @@ class MatchIndex {
     // waits for memory once per batch instead of once per record.
     void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[start(hash)]); }
 
-  private:
+private:
     struct Slot {
         std::uint32_t tag;
         std::uint32_t record_plus_one;  // 0 marks an empty slot

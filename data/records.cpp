@@ -114,8 +114,8 @@ DataEntry Records::operator[](std::size_t index) const {
 }
 
 void Records::key_for(std::string_view name, std::string_view country, Key& key) {
-    text::lower_into(text::trim(name), key.name);
-    text::lower_into(text::trim(country), key.country);
+    text::lower_into(name, key.name);
+    text::lower_into(country, key.country);
 }
 
 std::pair<std::string_view, std::string_view> Records::match_fields(std::uint32_t record) const {
@@ -137,7 +137,7 @@ std::uint64_t Records::hash_of(const Key& key) {
 std::optional<std::string> Records::find_match(std::string_view name,
                                                std::string_view country) const {
     Key key;
-    key_for(name, country, key);
+    key_for(text::trim(name), text::trim(country), key);
     Key other;
     const auto record = index_.find(hash_of(key), [&](std::uint32_t candidate) {
         key_of(candidate, other);

@@ -15,7 +15,7 @@ namespace kiosk {
 // The records of the data file, in file order. The file's text is kept once and each record
 // is a set of offsets into it, so a large file costs little more than its own size.
 class Records {
-  public:
+public:
     Records() = default;
     // Takes the data file's text, valid UTF-8, and keeps every line of four or more fields.
     explicit Records(BulkString utf8_text);
@@ -28,7 +28,7 @@ class Records {
     // both sides are trimmed and lower-cased; nothing when no record does.
     std::optional<std::string> find_match(std::string_view name, std::string_view country) const;
 
-  private:
+private:
     // Where a record's line lies in the text: from `begin`, its three field-splitting commas
     // and its end as offsets from `begin`.
     struct Fields {
@@ -54,6 +54,7 @@ class Records {
     // The record's name and country, trimmed but not lower-cased.
     std::pair<std::string_view, std::string_view> match_fields(std::uint32_t record) const;
     void key_of(std::uint32_t record, Key& key) const;
+    // The key of a trimmed name and country.
     static void key_for(std::string_view name, std::string_view country, Key& key);
     static std::uint64_t hash_of(const Key& key);
 

@@ -30,7 +30,7 @@ std::filesystem::path source_resource(const char* name);
 // A fresh Tk interpreter on the test display, in which tk_messageBox only records its dialogs,
 // and a working folder for the kiosk's resource files.
 class GuiTest : public ::testing::Test {
-  protected:
+protected:
     GuiTest();
     ~GuiTest() override;
 

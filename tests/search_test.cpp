@@ -16,7 +16,7 @@ const std::string long_result = [] {
 }();
 
 class SearchTest : public GuiTest {
-  protected:
+protected:
     void SetUp() override {
         folder.write("in.txt",
                      "Anna,Nederland,Utrecht,Ga naar kamer 3\n"

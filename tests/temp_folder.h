@@ -10,7 +10,7 @@ namespace kiosk::testing {
 
 // A fresh folder under the system's temporary folder, removed with its contents afterwards.
 class TempFolder {
-  public:
+public:
     TempFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "kiosk-test-XXXXXX").string();
@@ -31,13 +31,13 @@ class TempFolder {
         return file;
     }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 
 // Runs the rest of a scope in `folder` as the working directory.
 class WorkingDirectory {
-  public:
+public:
     explicit WorkingDirectory(const std::filesystem::path& folder)
         : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(folder);
@@ -46,7 +46,7 @@ class WorkingDirectory {
     WorkingDirectory& operator=(const WorkingDirectory&) = delete;
     ~WorkingDirectory() { std::filesystem::current_path(previous_); }
 
-  private:
+private:
     std::filesystem::path previous_;
 };
 

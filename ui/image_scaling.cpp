@@ -47,10 +47,9 @@ Premultiplied premultiplied(const RgbaImage& image) {
     for (std::size_t i = 0; i < result.words.size(); ++i) {
         const std::uint8_t* rgba = &image.pixels[4 * i];
         const std::uint8_t alpha = rgba[3];
-        result.words[i] = std::uint32_t{alpha} << 24 |
-                          std::uint32_t{premultiply(rgba[0], alpha)} << 16 |
-                          std::uint32_t{premultiply(rgba[1], alpha)} << 8 |
-                          premultiply(rgba[2], alpha);
+        result.words[i] =
+            std::uint32_t{alpha} << 24 | std::uint32_t{premultiply(rgba[0], alpha)} << 16 |
+            std::uint32_t{premultiply(rgba[1], alpha)} << 8 | premultiply(rgba[2], alpha);
     }
     return result;
 }

@@ -55,13 +55,13 @@ void ResultPopup::build(const PopupFonts& fonts, std::string_view result_text) {
                   "ridge", "-padx", 15, "-pady", 15});
     toolkit.call({"pack", frame + ".message", "-fill", "both", "-expand", 1});
 
-    toolkit.call({"label", frame + ".countdown", "-font", fonts.countdown, "-foreground", "#666666",
-                  "-background", background});
+    toolkit.call({"label", frame + ".countdown", "-font", fonts.default_font, "-foreground",
+                  "#666666", "-background", background});
     toolkit.call({"pack", frame + ".countdown", "-pady", "15 0"});
 
-    toolkit.call({"button", frame + ".close_button", "-text", "Sluiten", "-font", fonts.countdown,
-                  "-background", "#4CAF50", "-foreground", "white", "-padx", 10, "-pady", 5,
-                  "-command", close_command->name()});
+    toolkit.call({"button", frame + ".close_button", "-text", "Sluiten", "-font",
+                  fonts.default_font, "-background", "#4CAF50", "-foreground", "white", "-padx", 10,
+                  "-pady", 5, "-command", close_command->name()});
     toolkit.call({"pack", frame + ".close_button", "-pady", "15 0"});
 }
 

@@ -14,21 +14,21 @@ namespace kiosk {
 struct PopupFonts {
     std::string title;
     std::string result;
-    std::string countdown;
+    std::string default_font;  // the countdown row and the close button
 };
 
 // The popup that shows a record's result text. It holds the input grab and closes at
 // "Sluiten", at the window manager's close control, or by itself at its tenth one-second tick.
 // It owns itself: the toolkit drops it, with its pending tick, when its window is destroyed.
 class ResultPopup {
-  public:
+public:
     static constexpr int lifetime_seconds = 10;
 
     // Opens a popup with its top left corner at `x`, `y` on the screen.
     static void open(const tk::Window& root, const PopupFonts& fonts, int x, int y,
                      std::string_view result_text);
 
-  private:
+private:
     ResultPopup(tk::Toolkit& owner, std::string path);
     void build(const PopupFonts& fonts, std::string_view result_text);
     void update_countdown();

@@ -9,32 +9,32 @@ namespace kiosk::tk {
 
 // A named Tk font or image, deleted again with its owner.
 class NamedResource {
-  public:
+public:
     NamedResource(const NamedResource&) = delete;
     NamedResource& operator=(const NamedResource&) = delete;
     ~NamedResource();
 
     const std::string& name() const { return name_; }
 
-  protected:
+protected:
     // `kind` is the command that made the resource and deletes it: "font" or "image".
     NamedResource(Toolkit& toolkit, std::string kind, std::string name);
 
-  private:
+private:
     Toolkit& toolkit_;
     std::string kind_;
     std::string name_;
 };
 
 class Font : public NamedResource {
-  public:
+public:
     // `weight` is "normal" or "bold"; `points` is the size in points.
     Font(Toolkit& toolkit, std::string_view family, int points, std::string_view weight);
 };
 
 // A photo image holding a copy of straight RGBA pixels, rows from the top.
 class Photo : public NamedResource {
-  public:
+public:
     Photo(Toolkit& toolkit, int width, int height, const unsigned char* rgba);
 };
 

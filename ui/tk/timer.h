@@ -6,13 +6,13 @@ namespace kiosk::tk {
 
 // A one-shot timer of the event loop; destroying it before it fires cancels it.
 class Timer {
-  public:
+public:
     Timer(int milliseconds, std::function<void()> action);
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
     ~Timer();
 
-  private:
+private:
     static void fire(void* data);
 
     std::function<void()> action_;

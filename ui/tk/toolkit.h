@@ -16,7 +16,7 @@ enum class DialogIcon { warning, error };
 
 // A Tcl command whose work is done in C++; deleted from the interpreter with this handle.
 class Command {
-  public:
+public:
     Command(Tcl_Interp* interp, std::string name, std::function<void()> action);
     Command(const Command&) = delete;
     Command& operator=(const Command&) = delete;
@@ -24,7 +24,7 @@ class Command {
 
     const std::string& name() const { return name_; }
 
-  private:
+private:
     struct Token;
     std::string name_;
     Token* token_;
@@ -33,7 +33,7 @@ class Command {
 // The Tcl interpreter with Tk loaded: the one owner of every Tcl and Tk call of the program.
 // Every command is called as a list of separate words; no script is ever built from text.
 class Toolkit {
-  public:
+public:
     // Starts Tcl and Tk with no arguments of their own. Throws StartError with Tk's reason
     // when it cannot start, for instance without a display.
     explicit Toolkit(const char* program_path);
@@ -66,7 +66,7 @@ class Toolkit {
     // Handles one pending event, waiting for one when `wait` is set; false when none was there.
     bool process_event(bool wait);
 
-  private:
+private:
     struct InterpDeleter {
         void operator()(Tcl_Interp* interp) const;
     };

@@ -17,7 +17,7 @@ Tcl_Encoding utf8_encoding() {
 }
 
 class DString {
-  public:
+public:
     DString() { Tcl_DStringInit(&string_); }
     DString(const DString&) = delete;
     DString& operator=(const DString&) = delete;
@@ -27,7 +27,7 @@ class DString {
         return {Tcl_DStringValue(&string_), static_cast<std::size_t>(Tcl_DStringLength(&string_))};
     }
 
-  private:
+private:
     Tcl_DString string_;
 };
 

@@ -11,7 +11,7 @@ namespace kiosk::tk {
 // Text is real UTF-8 on this side and converted to Tcl's own form on the way in and out,
 // so characters beyond U+FFFF and NUL survive the trip.
 class Value {
-  public:
+public:
     Value(std::string_view utf8);  // NOLINT(google-explicit-constructor): words read as literals
     Value(const char* utf8)
         : Value(std::string_view(utf8)) {}  // NOLINT(google-explicit-constructor)
@@ -31,7 +31,7 @@ class Value {
     int to_int() const;
     Tcl_Obj* get() const noexcept { return object_; }
 
-  private:
+private:
     explicit Value(Tcl_Obj* object) noexcept;
 
     Tcl_Obj* object_;

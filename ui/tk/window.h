@@ -9,7 +9,7 @@ class Toolkit;
 
 // A Tk window by its path name, with the toolkit that holds it.
 class Window {
-  public:
+public:
     Window(Toolkit& toolkit, std::string path) : toolkit_(&toolkit), path_(std::move(path)) {}
 
     Toolkit& toolkit() const { return *toolkit_; }
@@ -19,7 +19,7 @@ class Window {
         return (path_ == "." ? "." : path_ + ".") + std::string(name);
     }
 
-  private:
+private:
     Toolkit* toolkit_;
     std::string path_;
 };
