@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <stdexcept>
 
+#include "data/lines.h"
 #include "data/text.h"
 
 namespace kiosk {
@@ -24,32 +24,7 @@ void Records::split_lines() {
     const auto returns = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\r'));
     fields_.reserve(std::max(line_feeds, returns) + 1);
 
-    // Lines end at LF, CR LF or CR. The next LF and the next CR are each looked for once,
-    // so that a file of only one kind of line end is not scanned again for the other per line.
-    const std::size_t length = text_.size();
-    const auto next = [&](char line_end, std::size_t from) {
-        const void* found = std::memchr(text_.data() + from, line_end, length - from);
-        return found == nullptr
-                   ? length
-                   : static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
-    };
-    std::size_t next_line_feed = next('\n', 0);
-    std::size_t next_return = next('\r', 0);
-    std::size_t begin = 0;
-    while (begin < length) {
-        if (next_line_feed < begin) {
-            next_line_feed = next('\n', begin);
-        }
-        if (next_return < begin) {
-            next_return = next('\r', begin);
-        }
-        const std::size_t end = std::min(next_line_feed, next_return);
-        add_line(begin, end);
-        begin = end + 1;
-        if (end == next_return && begin == next_line_feed) {
-            ++begin;
-        }
-    }
+    for_each_line(text_, [this](std::size_t begin, std::size_t end) { add_line(begin, end); });
     fields_.shrink_to_fit();
 }
 
@@ -86,19 +61,17 @@ void Records::add_line(std::size_t begin, std::size_t end) {
     if (line.empty()) {
         return;
     }
-    const std::size_t first = line.find(',');
-    const std::size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
-    const std::size_t third =
-        second == std::string_view::npos ? second : line.find(',', second + 1);
-    if (third == std::string_view::npos) {
+    const auto commas = record_commas(line);
+    if (!commas) {
         return;
     }
     if (line.size() > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("a line of the data file is too long");
     }
-    fields_.push_back({static_cast<std::size_t>(line.data() - text_.data()),
-                       static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(second),
-                       static_cast<std::uint32_t>(third), static_cast<std::uint32_t>(line.size())});
+    fields_.push_back(
+        {static_cast<std::size_t>(line.data() - text_.data()),
+         static_cast<std::uint32_t>(commas->first), static_cast<std::uint32_t>(commas->second),
+         static_cast<std::uint32_t>(commas->third), static_cast<std::uint32_t>(line.size())});
 }
 
 std::string_view Records::slice(const Fields& record, std::uint32_t from, std::uint32_t to) const {
@@ -134,15 +107,20 @@ std::uint64_t Records::hash_of(const Key& key) {
     return hash(key.name) * 0x9E3779B97F4A7C15ULL ^ hash(key.country);
 }
 
-std::optional<std::string> Records::find_match(std::string_view name,
-                                               std::string_view country) const {
+std::optional<std::size_t> Records::find_record(std::string_view name,
+                                                std::string_view country) const {
     Key key;
     key_for(text::trim(name), text::trim(country), key);
     Key other;
-    const auto record = index_.find(hash_of(key), [&](std::uint32_t candidate) {
+    return index_.find(hash_of(key), [&](std::uint32_t candidate) {
         key_of(candidate, other);
         return other == key;
     });
+}
+
+std::optional<std::string> Records::find_match(std::string_view name,
+                                               std::string_view country) const {
+    const auto record = find_record(name, country);
     if (!record) {
         return std::nullopt;
     }

@@ -27,6 +27,8 @@ public:
     // The result of the first record whose name and country equal `name` and `country` once
     // both sides are trimmed and lower-cased; nothing when no record does.
     std::optional<std::string> find_match(std::string_view name, std::string_view country) const;
+    // The index of that record.
+    std::optional<std::size_t> find_record(std::string_view name, std::string_view country) const;
 
 private:
     // Where a record's line lies in the text: from `begin`, its three field-splitting commas

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -53,8 +54,9 @@ const UCaseMap* root_case_map() {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const begin = p;
     const auto* const end = p + bytes.size();
     while (p < end) {
         // Most data files are mostly ASCII: skip it eight bytes at a time.
@@ -84,19 +86,23 @@ bool is_valid_utf8(std::string_view bytes) {
             low = *p == 0xF0 ? 0x90 : 0x80;
             high = *p == 0xF4 ? 0x8F : 0xBF;
         } else {
-            return false;
+            return static_cast<std::size_t>(p - begin);
         }
         if (end - p <= continuation || p[1] < low || p[1] > high) {
-            return false;
+            return static_cast<std::size_t>(p - begin);
         }
         for (int i = 2; i <= continuation; ++i) {
             if ((p[i] & 0xC0) != 0x80) {
-                return false;
+                return static_cast<std::size_t>(p - begin);
             }
         }
         p += continuation + 1;
     }
-    return true;
+    return std::nullopt;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+    return !first_invalid_utf8(bytes);
 }
 
 BulkString latin1_to_utf8(std::string_view bytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@ namespace kiosk::text {
 // Strict UTF-8: overlong forms, surrogates, code points above U+10FFFF and truncated
 // sequences are invalid.
 bool is_valid_utf8(std::string_view bytes);
+// The offset of the first byte that starts no valid UTF-8 sequence; nothing when all is valid.
+std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
 
 // Latin-1 maps each byte to the character of the same number.
 BulkString latin1_to_utf8(std::string_view bytes);

@@ -28,6 +28,11 @@ File exists: True"
         echo "$what: unexpected log:"; cat "$work/log"
         failures=$((failures + 1))
     fi
+    # The data check ships beside the kiosk and finds the shipped data file clean.
+    if ! "$(dirname "$program")/velkorand-check" "$resources/in.txt" >/dev/null; then
+        echo "$what: the data check fails on the shipped data file"
+        failures=$((failures + 1))
+    fi
 }
 
 cmake --install "$build" --prefix "$work/tree" --component kiosk >/dev/null

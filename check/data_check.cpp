@@ -1,0 +1,157 @@
+#include "check/data_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "data/data_file.h"
+#include "data/lines.h"
+#include "data/records.h"
+#include "data/text.h"
+
+namespace kiosk {
+namespace {
+
+bool is_continuation_byte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::size_t character_count(std::string_view utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return !is_continuation_byte(c); }));
+}
+
+std::string quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.append(1, '"').append(text).append(1, '"');
+    return quoted;
+}
+
+// The first byte that is not UTF-8, where it stands, and what Latin-1 makes of it and the
+// bytes above 0x7F right after it.
+Finding first_invalid_byte(std::string_view bytes, std::size_t offset) {
+    std::size_t line = 0;
+    std::size_t line_begin = 0;
+    for_each_line(bytes, [&](std::size_t begin, std::size_t /*end*/) {
+        if (begin <= offset) {
+            ++line;
+            line_begin = begin;
+        }
+    });
+    std::size_t run = offset;
+    while (run < bytes.size() && run - offset < 4 &&
+           static_cast<unsigned char>(bytes[run]) >= 0x80) {
+        ++run;
+    }
+    const std::string_view invalid = bytes.substr(offset, run - offset);
+    std::string hex;
+    for (const char c : invalid) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%s%02X", hex.empty() ? "" : " ",
+                      static_cast<unsigned char>(c));
+        hex += digits;
+    }
+    const BulkString shown = text::latin1_to_utf8(invalid);
+    return {line, character_count(bytes.substr(line_begin, offset - line_begin)) + 1,
+            "not valid UTF-8 (bytes " + hex +
+                "), so the kiosk reads the whole file as Latin-1 and shows " +
+                quoted(std::string_view(shown)) + " here"};
+}
+
+class RecordChecker {
+public:
+    RecordChecker(const Records& records, std::vector<Finding>& findings)
+        : records_(records), findings_(findings) {}
+
+    // Checks the line `number`, which is `trimmed` once trimmed.
+    void check_line(std::size_t number, std::string_view trimmed) {
+        if (trimmed.empty()) {
+            return;
+        }
+        if (!record_commas(trimmed)) {
+            const auto fields = std::count(trimmed.begin(), trimmed.end(), ',') + 1;
+            add(number, "skipped: " + std::to_string(fields) +
+                            (fields == 1 ? " field" : " fields") +
+                            ", a record needs name, country, city and result");
+            return;
+        }
+        const std::size_t index = record_lines_.size();
+        record_lines_.push_back(number);
+        const DataEntry entry = records_[index];
+        const bool name_present = check_key_field(number, "name", entry.name);
+        const bool country_present = check_key_field(number, "country", entry.country);
+        if (name_present && country_present) {
+            const auto first = records_.find_record(entry.name, entry.country);
+            if (first && *first != index) {
+                add(number, "never found: line " + std::to_string(record_lines_[*first]) +
+                                " has the same name and country");
+            }
+        }
+        if (text::trim(entry.result).empty()) {
+            add(number, "empty result: the popup shows no text");
+        } else if (const auto length = character_count(entry.result);
+                   length > comfortable_result_length) {
+            add(number, "result of " + std::to_string(length) + " characters; more than " +
+                            std::to_string(comfortable_result_length) +
+                            " do not fit the popup comfortably");
+        }
+    }
+
+private:
+    // Reports white space around a name or country, or none at all; false for none.
+    bool check_key_field(std::size_t number, const char* what, std::string_view field) {
+        const std::string_view trimmed = text::trim(field);
+        if (trimmed.empty()) {
+            add(number, std::string("empty ") + what +
+                            ": never found, since the kiosk refuses an empty field");
+            return false;
+        }
+        if (trimmed.size() != field.size()) {
+            add(number, std::string(what) + " " + quoted(field) +
+                            " has white space around it, which the kiosk ignores");
+        }
+        return true;
+    }
+
+    void add(std::size_t line, std::string message) {
+        findings_.push_back({line, std::nullopt, std::move(message)});
+    }
+
+    const Records& records_;
+    std::vector<Finding>& findings_;
+    std::vector<std::size_t> record_lines_;  // the line of each record, by index
+};
+
+}  // namespace
+
+DataCheck check_data_file(BulkString bytes) {
+    DataCheck check;
+    if (const auto offset = text::first_invalid_utf8(bytes)) {
+        check.findings.push_back(first_invalid_byte(bytes, *offset));
+    }
+    DecodedDataFile decoded = decode_data_file(std::move(bytes));
+    check.encoding = decoded.encoding;
+    if (decoded.byte_order_mark_dropped) {
+        check.findings.push_back(
+            {1, std::nullopt, "starts with a byte-order mark, which the kiosk drops"});
+    }
+    const Records records{BulkString(decoded.text)};
+    check.record_count = records.size();
+
+    RecordChecker checker(records, check.findings);
+    std::size_t number = 0;
+    const std::string_view text = decoded.text;
+    for_each_line(text, [&](std::size_t begin, std::size_t end) {
+        checker.check_line(++number, text::trim(text.substr(begin, end - begin)));
+    });
+    if (records.empty()) {
+        check.findings.push_back(
+            {0, std::nullopt, "no records: the kiosk starts with a warning and finds nothing"});
+    }
+    std::stable_sort(check.findings.begin(), check.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+    return check;
+}
+
+}  // namespace kiosk
