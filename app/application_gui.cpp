@@ -1,6 +1,5 @@
 #include "app/application_gui.h"
 
-#include "app/executable_path.h"
 #include "app/log.h"
 #include "app/resource_location.h"
 #include "data/data_file.h"
@@ -20,33 +19,41 @@ ApplicationGUI::ApplicationGUI(tk::Window main_window)
 }
 
 std::filesystem::path ApplicationGUI::resource_path(std::string_view relative_path) const {
-    std::error_code error;
-    auto working_directory = std::filesystem::current_path(error);
-    if (error) {
-        working_directory = ".";
-    }
-    const ResourceBase base = choose_resource_base(executable_path(), working_directory);
+    const ResourceBase base = current_resource_base();
     log_line((base.from_package ? "Using package directory: " : "Using current directory: ") +
              base.folder.string());
     auto full_path = base.folder / relative_path;
     log_line("Looking for resource at: " + full_path.string());
+    std::error_code error;
     log_line(std::string("File exists: ") +
              (std::filesystem::exists(full_path, error) ? "True" : "False"));
     return full_path;
 }
 
 void ApplicationGUI::load_data() {
-    DataFileLoad load = read_data_file(resource_path("in.txt"), log_line);
+    DataFileLoad load = read_data_file(resource_path("in.txt"), log_line, Records::Indexing::later);
     if (load.error) {
         log_line(*load.error);
         toolkit().message_box(tk::DialogIcon::error, "Error", *load.error);
         return;
     }
-    data = std::move(load.records);
-    log_line("Loaded " + std::to_string(data.size()) + " entries from data file");
-    if (data.empty()) {
+    const std::size_t count = load.records.size();
+    // Only a search needs the index: it is built while the window opens, not before.
+    indexed_data = std::async(std::launch::async, [records = std::move(load.records)]() mutable {
+        records.build_index();
+        return std::move(records);
+    });
+    log_line("Loaded " + std::to_string(count) + " entries from data file");
+    if (count == 0) {
         warn("Waarschuwing", "Geen gegevens geladen uit bestand. Controleer het dataformaat.");
     }
+}
+
+const Records& ApplicationGUI::records() {
+    if (indexed_data.valid()) {
+        data = indexed_data.get();
+    }
+    return data;
 }
 
 void ApplicationGUI::warn(std::string_view title, std::string_view message) const {

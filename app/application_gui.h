@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ public:
 
 private:
     tk::Toolkit& toolkit() const { return root.toolkit(); }
+    // The records; the first call waits until their index is built.
+    const Records& records();
     void warn(std::string_view title, std::string_view message) const;
 
     tk::Window root;
@@ -40,6 +43,7 @@ private:
     tk::Font title_font;
     tk::Font result_font;
     Records data;
+    std::future<Records> indexed_data;  // the loaded records while their index is being built
     std::optional<tk::Photo> logo;
     std::string name_entry;
     std::string country_entry;

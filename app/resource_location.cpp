@@ -1,5 +1,7 @@
 #include "app/resource_location.h"
 
+#include "app/executable_path.h"
+
 #include <system_error>
 
 namespace kiosk {
@@ -15,6 +17,15 @@ ResourceBase choose_resource_base(const std::optional<std::filesystem::path>& ex
         }
     }
     return {working_directory, false};
+}
+
+ResourceBase current_resource_base() {
+    std::error_code error;
+    auto working_directory = std::filesystem::current_path(error);
+    if (error) {
+        working_directory = ".";
+    }
+    return choose_resource_base(executable_path(), working_directory);
 }
 
 }  // namespace kiosk

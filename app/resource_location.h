@@ -19,4 +19,7 @@ struct ResourceBase {
 ResourceBase choose_resource_base(const std::optional<std::filesystem::path>& executable,
                                   const std::filesystem::path& working_directory);
 
+// The same for the running program and its working directory at this moment.
+ResourceBase current_resource_base();
+
 }  // namespace kiosk

@@ -1,6 +1,7 @@
-// Loading a data file of a million records, and looking a pair up in it.
+// Loading a data file of a million records (or KIOSK_BENCH_RECORDS), and looking a pair up in it.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,7 +10,11 @@
 
 namespace {
 
-constexpr int record_count = 1'000'000;
+// A smaller file makes a quick run, as the test suite does once.
+const int record_count = [] {
+    const char* const records = std::getenv("KIOSK_BENCH_RECORDS");
+    return records != nullptr ? std::atoi(records) : 1'000'000;
+}();
 
 // About 85 bytes a record. "distinct": every name differs and one in ten has an accent.
 // "repeated": 4,001 names and countries, most with accents, so nearly every record repeats an
@@ -19,8 +24,8 @@ enum class Names { distinct, repeated };
 const std::filesystem::path& data_file(Names names) {
     static const auto write = [](Names kind) {
         const auto file = std::filesystem::temp_directory_path() /
-                          (kind == Names::distinct ? "kiosk-bench-1M-distinct.txt"
-                                                   : "kiosk-bench-1M-repeated.txt");
+                          ("kiosk-bench-" + std::to_string(record_count) +
+                           (kind == Names::distinct ? "-distinct.txt" : "-repeated.txt"));
         if (!std::filesystem::exists(file)) {
             const char* const first[] = {"Ren\xC3\xA9",
                                          "Tom\xC3\xA1\xC5\xA1",
@@ -64,24 +69,30 @@ void reset_peak_resident() {
 
 void ignore_log(const std::string&) {}
 
-void BM_LoadDataFile(benchmark::State& state, Names names) {
+// "now": everything, index included. "later": what start-up waits for before the window can
+// open; the index is then built on another thread.
+void BM_LoadDataFile(benchmark::State& state, Names names, kiosk::Records::Indexing indexing) {
     const auto& path = data_file(names);
     const auto size = static_cast<double>(std::filesystem::file_size(path));
     double peak_ratio = 0;
     for (auto _ : state) {
         reset_peak_resident();
         const long before = peak_resident_kib();
-        kiosk::DataFileLoad load = kiosk::read_data_file(path, ignore_log);
+        kiosk::DataFileLoad load = kiosk::read_data_file(path, ignore_log, indexing);
         benchmark::DoNotOptimize(load.records.size());
         peak_ratio = static_cast<double>(peak_resident_kib() - before) * 1024.0 / size;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
     state.counters["peak_memory_per_file_byte"] = peak_ratio;
 }
-BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names, Names::distinct)
+BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names, Names::distinct, kiosk::Records::Indexing::now)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK_CAPTURE(BM_LoadDataFile, repeated_names, Names::repeated)
+BENCHMARK_CAPTURE(BM_LoadDataFile, repeated_names, Names::repeated, kiosk::Records::Indexing::now)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names_before_window, Names::distinct,
+                  kiosk::Records::Indexing::later)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

@@ -30,7 +30,8 @@ DecodedDataFile decode_data_file(BulkString bytes) {
 }
 
 DataFileLoad read_data_file(const std::filesystem::path& file_path,
-                            const std::function<void(const std::string&)>& log) {
+                            const std::function<void(const std::string&)>& log,
+                            Records::Indexing indexing) {
     try {
         InputFile file(file_path);
         log(opened_line("utf-8"));
@@ -39,7 +40,7 @@ DataFileLoad read_data_file(const std::filesystem::path& file_path,
             log("Failed to decode with utf-8, trying next encoding");
             log(opened_line(decoded.encoding));
         }
-        return {Records(std::move(decoded.text)), std::nullopt};
+        return {Records(std::move(decoded.text), indexing), std::nullopt};
     } catch (const FileError& error) {
         if (error.error_number() == ENOENT) {
             return {{}, "Input file not found at: " + file_path.string()};

@@ -28,6 +28,7 @@ DecodedDataFile decode_data_file(BulkString bytes);
 // Reads the data file as UTF-8, or as Latin-1 when it is not valid UTF-8, writing each
 // attempt to `log`.
 DataFileLoad read_data_file(const std::filesystem::path& file_path,
-                            const std::function<void(const std::string&)>& log);
+                            const std::function<void(const std::string&)>& log,
+                            Records::Indexing indexing = Records::Indexing::now);
 
 }  // namespace kiosk

@@ -6,6 +6,10 @@
 #include <optional>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kiosk {
 
 // Calls `line(begin, end)` with the offsets of each line of `text`, its line end left out.
@@ -38,6 +42,43 @@ void for_each_line(std::string_view text, LineCallback line) {
             ++begin;
         }
     }
+}
+
+// An upper bound of the number of lines of `text`: one more than the LFs or the CRs, whichever
+// are more. Counts both in one pass, sixteen bytes at a time where the processor allows.
+inline std::size_t line_count_bound(std::string_view text) {
+    std::size_t line_feeds = 0;
+    std::size_t returns = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Each byte of the two counters counts its column's matches, for at most 255 blocks at a
+    // time; then the columns are summed.
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i carriage_return = _mm_set1_epi8('\r');
+    const auto sum_columns = [](__m128i counter) {
+        const __m128i sums = _mm_sad_epu8(counter, _mm_setzero_si128());
+        return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) +
+                                        _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    };
+    while (i + 16 <= text.size()) {
+        __m128i line_feed_counter = _mm_setzero_si128();
+        __m128i return_counter = _mm_setzero_si128();
+        for (int blocks = 0; blocks < 255 && i + 16 <= text.size(); ++blocks, i += 16) {
+            const __m128i block =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            // A match is all ones, -1: subtracting it adds one.
+            line_feed_counter = _mm_sub_epi8(line_feed_counter, _mm_cmpeq_epi8(block, line_feed));
+            return_counter = _mm_sub_epi8(return_counter, _mm_cmpeq_epi8(block, carriage_return));
+        }
+        line_feeds += sum_columns(line_feed_counter);
+        returns += sum_columns(return_counter);
+    }
+#endif
+    for (; i < text.size(); ++i) {
+        line_feeds += text[i] == '\n' ? 1 : 0;
+        returns += text[i] == '\r' ? 1 : 0;
+    }
+    return std::max(line_feeds, returns) + 1;
 }
 
 // The three commas that split a trimmed line into name, country, city and result.

@@ -11,24 +11,31 @@
 
 namespace kiosk {
 
-Records::Records(BulkString utf8_text) : text_(std::move(utf8_text)) {
+Records::Records(BulkString utf8_text, Indexing indexing) : text_(std::move(utf8_text)) {
     split_lines();
     if (fields_.size() >= std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("the data file holds too many records");
     }
-    build_index();
+    indexed_ = false;
+    if (indexing == Indexing::now) {
+        build_index();
+    }
 }
 
 void Records::split_lines() {
-    const auto line_feeds = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n'));
-    const auto returns = static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\r'));
-    fields_.reserve(std::max(line_feeds, returns) + 1);
+    fields_.reserve(line_count_bound(text_));
 
     for_each_line(text_, [this](std::size_t begin, std::size_t end) { add_line(begin, end); });
-    fields_.shrink_to_fit();
+    // Blank and short lines leave room unused; give it back unless it is little.
+    if (fields_.capacity() - fields_.size() > fields_.size() / 8) {
+        fields_.shrink_to_fit();
+    }
 }
 
 void Records::build_index() {
+    if (indexed_) {
+        return;
+    }
     index_ = MatchIndex(fields_.size());
     // Hashes are computed a batch ahead so that the index's memory is fetched in parallel.
     constexpr std::uint32_t batch = 16;
@@ -54,6 +61,7 @@ void Records::build_index() {
             });
         }
     }
+    indexed_ = true;
 }
 
 void Records::add_line(std::size_t begin, std::size_t end) {
@@ -109,6 +117,9 @@ std::uint64_t Records::hash_of(const Key& key) {
 
 std::optional<std::size_t> Records::find_record(std::string_view name,
                                                 std::string_view country) const {
+    if (!indexed_) {
+        throw std::logic_error("records looked up before they were indexed");
+    }
     Key key;
     key_for(text::trim(name), text::trim(country), key);
     Key other;

@@ -16,9 +16,17 @@ namespace kiosk {
 // is a set of offsets into it, so a large file costs little more than its own size.
 class Records {
 public:
+    // Whether a new set of records is indexed for lookups at once or only by `build_index`.
+    enum class Indexing { now, later };
+
     Records() = default;
     // Takes the data file's text, valid UTF-8, and keeps every line of four or more fields.
-    explicit Records(BulkString utf8_text);
+    explicit Records(BulkString utf8_text, Indexing indexing = Indexing::now);
+
+    // Indexes the records for `find_match` and `find_record`, which throw std::logic_error
+    // before. Kept apart so that a large file's records can be counted and shown before their
+    // index is done.
+    void build_index();
 
     std::size_t size() const { return fields_.size(); }
     bool empty() const { return fields_.empty(); }
@@ -50,7 +58,6 @@ private:
     void split_lines();
     // Keeps the line from `begin` to `end` when it is a record.
     void add_line(std::size_t begin, std::size_t end);
-    void build_index();
     // The part of `record`'s line from offset `from` to offset `to`.
     std::string_view slice(const Fields& record, std::uint32_t from, std::uint32_t to) const;
     // The record's name and country, trimmed but not lower-cased.
@@ -63,6 +70,7 @@ private:
     BulkString text_;
     BulkVector<Fields> fields_;
     MatchIndex index_;
+    bool indexed_ = true;
 };
 
 }  // namespace kiosk

@@ -4,7 +4,12 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -52,6 +57,19 @@ const UCaseMap* root_case_map() {
     return map.get();
 }
 
+// One bit for each of the sixteen bytes at `p` that is not ASCII.
+int ascii_block_mask(const unsigned char* p) {
+#if defined(__SSE2__)
+    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+#else
+    int mask = 0;
+    for (int i = 0; i < 16; ++i) {
+        mask |= (p[i] >> 7) << i;
+    }
+    return mask;
+#endif
+}
+
 }  // namespace
 
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
@@ -59,10 +77,14 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
     const auto* const begin = p;
     const auto* const end = p + bytes.size();
     while (p < end) {
-        // Most data files are mostly ASCII: skip it eight bytes at a time.
-        std::uint64_t word = 0;
-        while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ULL) == 0)) {
-            p += 8;
+        // Most data files are mostly ASCII: skip it sixteen bytes at a time.
+        while (end - p >= 16) {
+            const int high_bits = ascii_block_mask(p);
+            if (high_bits != 0) {
+                p += std::countr_zero(static_cast<unsigned>(high_bits));
+                break;
+            }
+            p += 16;
         }
         if (p == end) {
             break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace kiosk {
@@ -109,6 +110,14 @@ TEST(Records, ManyRecordsKeepTheFirstOfEachKey) {
         EXPECT_EQ(records.find_match("naam" + std::to_string(i), "LAND"), std::to_string(i));
     }
     EXPECT_EQ(records.find_match("Naam5000", "Land"), std::nullopt);
+}
+
+TEST(Records, IndexedLaterCountsAtOnceAndFindsOnlyOnceIndexed) {
+    Records records(BulkString("a,b,c,1\nA,B,c,2\nshort\n"), Records::Indexing::later);
+    EXPECT_EQ(records.size(), 2U);
+    EXPECT_THROW(records.find_match("a", "b"), std::logic_error);
+    records.build_index();
+    EXPECT_EQ(records.find_match("A", "b"), "1");
 }
 
 TEST(Records, EmptyRecordsMatchNothing) {

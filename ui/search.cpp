@@ -21,7 +21,7 @@ void ApplicationGUI::search() {
         return;
     }
 
-    const std::optional<std::string> result_text = data.find_match(name, country);
+    const std::optional<std::string> result_text = records().find_match(name, country);
     if (!result_text) {
         tk.set_variable(result_var, "Geen match gevonden");
         return;

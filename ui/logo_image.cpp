@@ -1,0 +1,13 @@
+#include "ui/logo_image.h"
+
+#include "data/input_file.h"
+#include "ui/image_scaling.h"
+#include "ui/png_decoder.h"
+
+namespace kiosk {
+
+RgbaImage read_logo_image(const std::filesystem::path& path) {
+    return scale_lanczos3(decode_png(InputFile(path).read_all()), logo_width, logo_height);
+}
+
+}  // namespace kiosk
