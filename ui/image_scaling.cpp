@@ -92,7 +92,8 @@ Premultiplied resample(Premultiplied& source, int width, int height) {
         return source;
     }
     Premultiplied target{width, height,
-                         std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height)};
+                         std::vector<std::uint32_t>(static_cast<std::size_t>(width) *
+                                                    static_cast<std::size_t>(height))};
     const PixmanImage from = wrap(source);
     const PixmanImage to = wrap(target);
 
