@@ -6,11 +6,12 @@
 
 namespace kiosk {
 
-ApplicationGUI::ApplicationGUI(tk::Window main_window)
+ApplicationGUI::ApplicationGUI(tk::Window main_window, std::unique_ptr<DataPreload> data_preload)
     : root(std::move(main_window)),
       default_font(toolkit(), "Arial", 20, "normal"),
       title_font(toolkit(), "Arial", 24, "bold"),
-      result_font(toolkit(), "Arial", 20, "normal") {
+      result_font(toolkit(), "Arial", 20, "normal"),
+      preload(std::move(data_preload)) {
     toolkit().call({"wm", "title", root.path(), "Velkorand Escaperoom"});
     toolkit().call({"wm", "geometry", root.path(), "700x600"});
     load_data();
@@ -31,7 +32,21 @@ std::filesystem::path ApplicationGUI::resource_path(std::string_view relative_pa
 }
 
 void ApplicationGUI::load_data() {
-    DataFileLoad load = read_data_file(resource_path("in.txt"), log_line, Records::Indexing::later);
+    const auto file_path = resource_path("in.txt");
+    std::optional<PreloadedData> preloaded;
+    if (preload) {
+        preloaded = preload->take(file_path);
+        preload.reset();
+    }
+    DataFileLoad load;
+    if (preloaded) {
+        for (const auto& line : preloaded->log) {
+            log_line(line);
+        }
+        load = std::move(preloaded->load);
+    } else {
+        load = read_data_file(file_path, log_line, Records::Indexing::later);
+    }
     if (load.error) {
         log_line(*load.error);
         toolkit().message_box(tk::DialogIcon::error, "Error", *load.error);

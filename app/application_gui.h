@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/data_preload.h"
 #include "data/records.h"
 #include "ui/tk/named_resource.h"
 #include "ui/tk/toolkit.h"
@@ -19,7 +20,9 @@ class ApplicationGUI {
 public:
     // Builds the kiosk in the main window `main_window`; a missing or bad resource file is reported
     // and the kiosk starts without it.
-    explicit ApplicationGUI(tk::Window main_window);
+    // With `data_preload`, takes the data file from it when it read the file the lookup finds.
+    explicit ApplicationGUI(tk::Window main_window,
+                            std::unique_ptr<DataPreload> data_preload = nullptr);
     ApplicationGUI(const ApplicationGUI&) = delete;
     ApplicationGUI& operator=(const ApplicationGUI&) = delete;
 
@@ -42,6 +45,7 @@ private:
     tk::Font default_font;
     tk::Font title_font;
     tk::Font result_font;
+    std::unique_ptr<DataPreload> preload;
     Records data;
     std::future<Records> indexed_data;  // the loaded records while their index is being built
     std::optional<tk::Photo> logo;

@@ -31,10 +31,11 @@ GuiTest::~GuiTest() {
     toolkit.reset();
 }
 
-std::vector<std::string> GuiTest::start_kiosk() {
+std::vector<std::string> GuiTest::start_kiosk(bool read_ahead) {
     const WorkingDirectory in_folder(folder.path());
+    auto preload = read_ahead ? DataPreload::start_if_large(folder.path() / "in.txt", 0) : nullptr;
     ::testing::internal::CaptureStdout();
-    kiosk = std::make_unique<ApplicationGUI>(tk::Window(*toolkit, "."));
+    kiosk = std::make_unique<ApplicationGUI>(tk::Window(*toolkit, "."), std::move(preload));
     std::istringstream output(::testing::internal::GetCapturedStdout());
     std::vector<std::string> lines;
     for (std::string line; std::getline(output, line);) {

@@ -36,8 +36,9 @@ protected:
 
     // Drops the kiosk and starts a fresh interpreter.
     void restart_toolkit();
-    // Builds the kiosk in the working folder; returns the lines it logged.
-    std::vector<std::string> start_kiosk();
+    // Builds the kiosk in the working folder; returns the lines it logged. With
+    // `read_ahead`, the data file is read on a second thread first, as a large one is.
+    std::vector<std::string> start_kiosk(bool read_ahead = false);
 
     std::vector<Dialog> dialogs();
     std::string widget_option(const std::string& path, const char* option);

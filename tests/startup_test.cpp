@@ -51,6 +51,24 @@ TEST_F(StartupTest, BothFilesMissingReportsDataThenLogoAndStartsWithoutLogo) {
     EXPECT_EQ(toolkit->variable("result_var"), "Geen match gevonden");
 }
 
+// A large data file is read ahead on a second thread; nothing of the start-up may show it.
+TEST_F(StartupTest, DataFileReadAheadStartsExactlyAsReadInTurn) {
+    folder.write("in.txt", "Sophie,Belgi\xEB,Gent,caf\xE9\nkort\n");
+    std::filesystem::copy(source_resource("brevolt.png"), folder.path() / "brevolt.png");
+    const auto in_turn = start_kiosk();
+    restart_toolkit();
+    const auto read_ahead = start_kiosk(true);
+    EXPECT_EQ(read_ahead, in_turn);
+    EXPECT_EQ(read_ahead.at(5), "Successfully opened file with encoding: latin-1");
+    EXPECT_TRUE(dialogs().empty());
+    toolkit->call({".name_entry", "insert", 0, "sophie"});
+    toolkit->call({".country_entry", "insert", 0, "BELGI\xC3\x8B"});
+    toolkit->call({".search_button", "invoke"});
+    // A hit empties the fields; a miss would keep them.
+    EXPECT_EQ(toolkit->call({".name_entry", "get"}).text(), "");
+    EXPECT_EQ(toolkit->variable("result_var"), "");
+}
+
 struct ResourceCase {
     const char* what;
     std::optional<std::string> data_file;
