@@ -7,6 +7,7 @@
 #include <string>
 
 #include "data/data_file.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -53,20 +54,6 @@ const std::filesystem::path& data_file(Names names) {
     return names == Names::distinct ? distinct : repeated;
 }
 
-long peak_resident_kib() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
-
-void reset_peak_resident() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 void ignore_log(const std::string&) {}
 
 // "now": everything, index included. "later": what start-up waits for before the window can
@@ -76,11 +63,12 @@ void BM_LoadDataFile(benchmark::State& state, Names names, kiosk::Records::Index
     const auto size = static_cast<double>(std::filesystem::file_size(path));
     double peak_ratio = 0;
     for (auto _ : state) {
-        reset_peak_resident();
-        const long before = peak_resident_kib();
+        kiosk::testing::reset_peak_resident();
+        const long before = kiosk::testing::peak_resident_kib();
         kiosk::DataFileLoad load = kiosk::read_data_file(path, ignore_log, indexing);
         benchmark::DoNotOptimize(load.records.size());
-        peak_ratio = static_cast<double>(peak_resident_kib() - before) * 1024.0 / size;
+        peak_ratio =
+            static_cast<double>(kiosk::testing::peak_resident_kib() - before) * 1024.0 / size;
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
     state.counters["peak_memory_per_file_byte"] = peak_ratio;

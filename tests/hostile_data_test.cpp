@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "data/data_file.h"
+#include "peak_memory.h"
 #include "temp_folder.h"
 
 namespace kiosk {
@@ -67,16 +68,6 @@ TEST(HostileData, OddFilesLoadWholeAndAnswerByTheRule) {
     EXPECT_FALSE(std::filesystem::exists("PWNED"));
 }
 
-long peak_resident_kib() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmHWM:")) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return 0;
-}
-
 TEST(HostileData, TwoHundredMegabytesLoadWithMemoryInProportion) {
     TempFolder folder;
     const auto path = folder.path() / "in.txt";
@@ -88,10 +79,10 @@ TEST(HostileData, TwoHundredMegabytesLoadWithMemoryInProportion) {
         }
     }
     const auto size = static_cast<double>(std::filesystem::file_size(path));
-    std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak from here
-    const long before = peak_resident_kib();
+    testing::reset_peak_resident();
+    const long before = testing::peak_resident_kib();
     const DataFileLoad loaded = load(path);
-    const double peak = static_cast<double>(peak_resident_kib() - before) * 1024.0;
+    const double peak = static_cast<double>(testing::peak_resident_kib() - before) * 1024.0;
     ASSERT_FALSE(loaded.error);
     EXPECT_GT(loaded.records.size(), 1'000'000U);
     EXPECT_EQ(loaded.records.find_match("naam 7", "land 7"), std::string(150, 'r'));
