@@ -1,5 +1,8 @@
 #include "app/application_gui.h"
 
+#include <memory>
+#include <system_error>
+
 #include "app/log.h"
 #include "app/resource_location.h"
 #include "data/data_file.h"
@@ -54,10 +57,17 @@ void ApplicationGUI::load_data() {
     }
     const std::size_t count = load.records.size();
     // Only a search needs the index: it is built while the window opens, not before.
-    indexed_data = std::async(std::launch::async, [records = std::move(load.records)]() mutable {
-        records.build_index();
-        return std::move(records);
-    });
+    auto records = std::make_shared<Records>(std::move(load.records));
+    try {
+        indexed_data = std::async(std::launch::async, [records] {
+            records->build_index();
+            return std::move(*records);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the index is built now.
+        records->build_index();
+        data = std::move(*records);
+    }
     log_line("Loaded " + std::to_string(count) + " entries from data file");
     if (count == 0) {
         warn("Waarschuwing", "Geen gegevens geladen uit bestand. Controleer het dataformaat.");

@@ -13,7 +13,11 @@ std::unique_ptr<DataPreload> DataPreload::start_if_large(std::filesystem::path p
         std::filesystem::file_size(path, error) < threshold || error) {
         return nullptr;
     }
-    return std::unique_ptr<DataPreload>(new DataPreload(std::move(path)));
+    try {
+        return std::unique_ptr<DataPreload>(new DataPreload(std::move(path)));
+    } catch (const std::system_error&) {
+        return nullptr;  // no thread to be had: the file is read in turn
+    }
 }
 
 DataPreload::DataPreload(std::filesystem::path path)
