@@ -9,12 +9,14 @@
 
 namespace kiosk {
 
-ApplicationGUI::ApplicationGUI(tk::Window main_window, std::unique_ptr<DataPreload> data_preload)
+ApplicationGUI::ApplicationGUI(tk::Window main_window, std::unique_ptr<DataPreload> data_preload,
+                               std::unique_ptr<LogoPreload> logo_preload)
     : root(std::move(main_window)),
       default_font(toolkit(), "Arial", 20, "normal"),
       title_font(toolkit(), "Arial", 24, "bold"),
       result_font(toolkit(), "Arial", 20, "normal"),
-      preload(std::move(data_preload)) {
+      preloaded_data(std::move(data_preload)),
+      preloaded_logo(std::move(logo_preload)) {
     toolkit().call({"wm", "title", root.path(), "Velkorand Escaperoom"});
     toolkit().call({"wm", "geometry", root.path(), "700x600"});
     load_data();
@@ -37,9 +39,9 @@ std::filesystem::path ApplicationGUI::resource_path(std::string_view relative_pa
 void ApplicationGUI::load_data() {
     const auto file_path = resource_path("in.txt");
     std::optional<PreloadedData> preloaded;
-    if (preload) {
-        preloaded = preload->take(file_path);
-        preload.reset();
+    if (preloaded_data) {
+        preloaded = preloaded_data->take(file_path);
+        preloaded_data.reset();
     }
     DataFileLoad load;
     if (preloaded) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/data_preload.h"
+#include "app/logo_preload.h"
 #include "data/records.h"
 #include "ui/tk/named_resource.h"
 #include "ui/tk/toolkit.h"
@@ -20,9 +21,11 @@ class ApplicationGUI {
 public:
     // Builds the kiosk in the main window `main_window`; a missing or bad resource file is reported
     // and the kiosk starts without it.
-    // With `data_preload`, takes the data file from it when it read the file the lookup finds.
+    // With `data_preload` or `logo_preload`, takes the data file or the logo from it when it
+    // read the file the lookup finds.
     explicit ApplicationGUI(tk::Window main_window,
-                            std::unique_ptr<DataPreload> data_preload = nullptr);
+                            std::unique_ptr<DataPreload> data_preload = nullptr,
+                            std::unique_ptr<LogoPreload> logo_preload = nullptr);
     ApplicationGUI(const ApplicationGUI&) = delete;
     ApplicationGUI& operator=(const ApplicationGUI&) = delete;
 
@@ -45,7 +48,8 @@ private:
     tk::Font default_font;
     tk::Font title_font;
     tk::Font result_font;
-    std::unique_ptr<DataPreload> preload;
+    std::unique_ptr<DataPreload> preloaded_data;
+    std::unique_ptr<LogoPreload> preloaded_logo;
     Records data;
     std::future<Records> indexed_data;  // the loaded records while their index is being built
     std::optional<tk::Photo> logo;

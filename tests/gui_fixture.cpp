@@ -33,9 +33,13 @@ GuiTest::~GuiTest() {
 
 std::vector<std::string> GuiTest::start_kiosk(bool read_ahead) {
     const WorkingDirectory in_folder(folder.path());
-    auto preload = read_ahead ? DataPreload::start_if_large(folder.path() / "in.txt", 0) : nullptr;
+    auto data_preload =
+        read_ahead ? DataPreload::start_if_large(folder.path() / "in.txt", 0) : nullptr;
+    auto logo_preload =
+        read_ahead ? std::make_unique<LogoPreload>(folder.path() / "brevolt.png") : nullptr;
     ::testing::internal::CaptureStdout();
-    kiosk = std::make_unique<ApplicationGUI>(tk::Window(*toolkit, "."), std::move(preload));
+    kiosk = std::make_unique<ApplicationGUI>(tk::Window(*toolkit, "."), std::move(data_preload),
+                                             std::move(logo_preload));
     std::istringstream output(::testing::internal::GetCapturedStdout());
     std::vector<std::string> lines;
     for (std::string line; std::getline(output, line);) {

@@ -37,7 +37,8 @@ protected:
     // Drops the kiosk and starts a fresh interpreter.
     void restart_toolkit();
     // Builds the kiosk in the working folder; returns the lines it logged. With
-    // `read_ahead`, the data file is read on a second thread first, as a large one is.
+    // `read_ahead`, the data file is read on a second thread first, as a large one is, and the
+    // logo is read ahead, as while Tk loads its scripts.
     std::vector<std::string> start_kiosk(bool read_ahead = false);
 
     std::vector<Dialog> dialogs();

@@ -69,6 +69,28 @@ TEST_F(StartupTest, DataFileReadAheadStartsExactlyAsReadInTurn) {
     EXPECT_EQ(toolkit->variable("result_var"), "");
 }
 
+TEST_F(StartupTest, LogoReadAheadStartsExactlyAsReadInTurn) {
+    folder.write("in.txt", "Anna,Nederland,Utrecht,kamer 3\n");
+    const std::string logo = file_text(source_resource("brevolt.png"));
+    const std::optional<std::string> logos[] = {logo, std::nullopt, "Anna,Nederland\n",
+                                                logo.substr(0, 200)};
+    for (const auto& bytes : logos) {
+        std::filesystem::remove(folder.path() / "brevolt.png");
+        if (bytes) {
+            folder.write("brevolt.png", *bytes);
+        }
+        restart_toolkit();
+        const auto in_turn = start_kiosk();
+        const auto in_turn_dialogs = dialogs();
+        const bool in_turn_shows_logo = exists(".logo_label");
+        restart_toolkit();
+        EXPECT_EQ(start_kiosk(true), in_turn);
+        EXPECT_EQ(dialogs(), in_turn_dialogs);
+        EXPECT_EQ(exists(".logo_label"), in_turn_shows_logo);
+        EXPECT_EQ(in_turn_shows_logo, bytes == logo);
+    }
+}
+
 struct ResourceCase {
     const char* what;
     std::optional<std::string> data_file;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <thread>
+
 #include "gui_fixture.h"
 #include "ui/tk/errors.h"
 #include "ui/tk/timer.h"
@@ -81,6 +84,25 @@ TEST_F(ToolkitTest, ExitIsNoCommandAndCommandsGoWithTheirHandle) {
     }
     EXPECT_THROW(toolkit->call({"counting"}), tk::CommandError);
     EXPECT_EQ(runs, 1);
+}
+
+TEST_F(ToolkitTest, WorkBesideTkScriptsRunsOnceOnItsOwnThreadAndTkStartsWhole) {
+    int runs = 0;
+    std::thread::id worker;
+    toolkit.reset();
+    toolkit.emplace("gui_tests", [&] {
+        ++runs;
+        worker = std::this_thread::get_id();
+    });
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(worker, std::this_thread::get_id());
+    // Tk's own scripts were found and loaded: the class bindings of buttons come from them.
+    EXPECT_NE(toolkit->call({"bind", "Button"}).text(), "");
+
+    // Work ahead of time that fails leaves Tk's start alone.
+    toolkit.reset();
+    toolkit.emplace("gui_tests", [] { throw std::runtime_error("no logo"); });
+    EXPECT_NE(toolkit->call({"bind", "Entry"}).text(), "");
 }
 
 TEST_F(ToolkitTest, TimerFiresOnceAndCancelsWhenDestroyed) {

@@ -4,9 +4,12 @@
 #include <tk.h>
 
 #include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "ui/tk/errors.h"
+#include "ui/tk/font_configuration.h"
 
 namespace kiosk::tk {
 namespace {
@@ -71,6 +74,60 @@ void on_structure_event(ClientData data, XEvent* event) {
     }
 }
 
+// Tk asks the X server for a photo image's colours one at a time, 256 round trips on a
+// true-colour display, when a photo is first shown there, and frees them once no photo shows.
+// An unseen 1x1 photo holds them from the start until the main window goes, so that the logo
+// finds them ready.
+void ignore_photo_change(ClientData, int, int, int, int, int, int) {}
+
+void release_photo_on_destroy(ClientData data, XEvent* event) {
+    if (event->type == DestroyNotify) {
+        Tk_FreeImage(static_cast<Tk_Image>(data));
+    }
+}
+
+void hold_photo_colours(Tcl_Interp* interp) {
+    constexpr const char* name = "kiosk_photo_colours";
+    if (Tcl_EvalEx(interp, "image create photo kiosk_photo_colours -width 1 -height 1", -1,
+                   TCL_EVAL_GLOBAL) != TCL_OK) {
+        return;  // the logo then has its colours allocated when it is shown
+    }
+    Tk_Window main_window = Tk_MainWindow(interp);
+    Tk_Image photo = Tk_GetImage(interp, main_window, name, ignore_photo_change, nullptr);
+    if (photo != nullptr) {
+        Tk_CreateEventHandler(main_window, StructureNotifyMask, release_photo_on_destroy, photo);
+    }
+}
+
+// What runs on a second thread while Tk loads its scripts.
+void work_beside_scripts(const std::function<void()>& beside_scripts) {
+    load_font_configuration();
+    if (!beside_scripts) {
+        return;
+    }
+    try {
+        beside_scripts();
+    } catch (const std::exception&) {
+        // Only work ahead of time: what failed is done again in turn.
+    }
+}
+
+// Tk's start runs a command tkInit, when one is defined, in place of its own search for
+// tk.tcl, once it has opened the display (tkWindow.c).
+int run_tk_init(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*) {
+    Tcl_DeleteCommand(interp, "tkInit");
+    try {
+        (*static_cast<std::function<void()>*>(data))();
+    } catch (const std::exception& error) {
+        Tcl_SetObjResult(interp, Value(error.what()).get());
+        return TCL_ERROR;
+    }
+    // What Tk's own tkInit does.
+    return Tcl_EvalEx(interp,
+                      "tcl_findLibrary tk $tk_version $tk_patchLevel tk.tcl TK_LIBRARY tk_library",
+                      -1, TCL_EVAL_GLOBAL);
+}
+
 }  // namespace
 
 struct Command::Token {
@@ -93,7 +150,7 @@ void Toolkit::InterpDeleter::operator()(Tcl_Interp* interp) const {
     Tcl_DeleteInterp(interp);
 }
 
-Toolkit::Toolkit(const char* program_path) {
+Toolkit::Toolkit(const char* program_path, std::function<void()> beside_scripts) {
     Tcl_FindExecutable(program_path);
     interp_.reset(Tcl_CreateInterp());
     if (Tcl_Init(interp_.get()) != TCL_OK) {
@@ -102,14 +159,30 @@ Toolkit::Toolkit(const char* program_path) {
     // The program takes no arguments; Tk_Init would read argv as its own options.
     Tcl_SetVar2Ex(interp_.get(), "argv", nullptr, Tcl_NewListObj(0, nullptr), TCL_GLOBAL_ONLY);
     Tcl_SetVar2Ex(interp_.get(), "argc", nullptr, Tcl_NewIntObj(0), TCL_GLOBAL_ONLY);
-    if (Tk_Init(interp_.get()) != TCL_OK) {
-        throw StartError(result_text(interp_.get()));
-    }
+    start_tk(beside_scripts);
     // Nothing may end the process behind the back of the C++ destructors.
     Tcl_DeleteCommand(interp_.get(), "exit");
 }
 
 Toolkit::~Toolkit() = default;
+
+void Toolkit::start_tk(const std::function<void()>& beside_scripts) {
+    std::jthread worker;  // joined as start_tk returns
+    std::function<void()> once_display_open = [&] {
+        hold_photo_colours(interp_.get());
+        try {
+            worker = std::jthread(work_beside_scripts, std::cref(beside_scripts));
+        } catch (const std::system_error&) {
+            // No second thread to be had: Tk loads the font configuration with its first font.
+        }
+    };
+    Tcl_CreateObjCommand(interp_.get(), "tkInit", run_tk_init, &once_display_open, nullptr);
+    const int status = Tk_Init(interp_.get());
+    Tcl_DeleteCommand(interp_.get(), "tkInit");  // still there when Tk failed before running it
+    if (status != TCL_OK) {
+        throw StartError(result_text(interp_.get()));
+    }
+}
 
 Value Toolkit::call(std::initializer_list<Value> words) {
     std::vector<Tcl_Obj*> objects;

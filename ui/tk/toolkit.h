@@ -36,7 +36,11 @@ class Toolkit {
 public:
     // Starts Tcl and Tk with no arguments of their own. Throws StartError with Tk's reason
     // when it cannot start, for instance without a display.
-    explicit Toolkit(const char* program_path);
+    // `beside_scripts` runs on a second thread while Tk loads its own scripts, once the display
+    // is open (a second thread any earlier slows the opening: see DataPreload), and has ended
+    // when the constructor returns. It must not touch Tcl or Tk; what it throws is dropped, so
+    // it may only do work that is done again in turn when it is missing.
+    explicit Toolkit(const char* program_path, std::function<void()> beside_scripts = {});
     Toolkit(const Toolkit&) = delete;
     Toolkit& operator=(const Toolkit&) = delete;
     ~Toolkit();
@@ -70,6 +74,8 @@ private:
     struct InterpDeleter {
         void operator()(Tcl_Interp* interp) const;
     };
+    void start_tk(const std::function<void()>& beside_scripts);
+
     std::unique_ptr<Tcl_Interp, InterpDeleter> interp_;
 };
 
