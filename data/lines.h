@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -44,41 +46,65 @@ void for_each_line(std::string_view text, LineCallback line) {
     }
 }
 
-// An upper bound of the number of lines of `text`: one more than the LFs or the CRs, whichever
-// are more. Counts both in one pass, sixteen bytes at a time where the processor allows.
-inline std::size_t line_count_bound(std::string_view text) {
-    std::size_t line_feeds = 0;
-    std::size_t returns = 0;
+// The number of lines of `text`, split as for_each_line splits them, that hold three commas or
+// more: the records of a data file, since trimming a line never takes a comma. One pass over
+// the text, sixty-four bytes at a time where the processor allows, with no work per field.
+namespace detail {
+
+// How many bits of `bits` are set, counted up to three: all a record count needs to know, and
+// cheaper than a full count on processors without a population count instruction.
+inline std::size_t set_bits_up_to_three(std::uint64_t bits) {
+    std::size_t count = 0;
+    for (; bits != 0 && count < 3; ++count) {
+        bits &= bits - 1;
+    }
+    return count;
+}
+
+}  // namespace detail
+
+inline std::size_t record_count(std::string_view text) {
+    std::size_t records = 0;
+    std::size_t commas_in_line = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Each byte of the two counters counts its column's matches, for at most 255 blocks at a
-    // time; then the columns are summed.
-    const __m128i line_feed = _mm_set1_epi8('\n');
-    const __m128i carriage_return = _mm_set1_epi8('\r');
-    const auto sum_columns = [](__m128i counter) {
-        const __m128i sums = _mm_sad_epu8(counter, _mm_setzero_si128());
-        return static_cast<std::size_t>(_mm_cvtsi128_si32(sums) +
-                                        _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    };
-    while (i + 16 <= text.size()) {
-        __m128i line_feed_counter = _mm_setzero_si128();
-        __m128i return_counter = _mm_setzero_si128();
-        for (int blocks = 0; blocks < 255 && i + 16 <= text.size(); ++blocks, i += 16) {
-            const __m128i block =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-            // A match is all ones, -1: subtracting it adds one.
-            line_feed_counter = _mm_sub_epi8(line_feed_counter, _mm_cmpeq_epi8(block, line_feed));
-            return_counter = _mm_sub_epi8(return_counter, _mm_cmpeq_epi8(block, carriage_return));
+    // Bit k of each mask stands for byte k of the block.
+    const auto block_mask = [&](std::size_t at, char wanted, char also) {
+        std::uint64_t mask = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + 16 * part));
+            const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(wanted)),
+                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(also)));
+            mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits)))
+                    << (16 * part);
         }
-        line_feeds += sum_columns(line_feed_counter);
-        returns += sum_columns(return_counter);
+        return mask;
+    };
+    for (; i + 64 <= text.size(); i += 64) {
+        std::uint64_t line_ends = block_mask(i, '\n', '\r');
+        std::uint64_t commas = block_mask(i, ',', ',');
+        while (line_ends != 0) {
+            const int end = std::countr_zero(line_ends);
+            const std::uint64_t before_end = (std::uint64_t{1} << end) - 1;
+            commas_in_line += detail::set_bits_up_to_three(commas & before_end);
+            records += commas_in_line >= 3 ? 1 : 0;
+            commas_in_line = 0;
+            commas &= ~before_end << 1;  // the commas after this line end
+            line_ends &= line_ends - 1;
+        }
+        commas_in_line += detail::set_bits_up_to_three(commas);
     }
 #endif
     for (; i < text.size(); ++i) {
-        line_feeds += text[i] == '\n' ? 1 : 0;
-        returns += text[i] == '\r' ? 1 : 0;
+        if (text[i] == '\n' || text[i] == '\r') {
+            records += commas_in_line >= 3 ? 1 : 0;
+            commas_in_line = 0;
+        } else if (text[i] == ',') {
+            ++commas_in_line;
+        }
     }
-    return std::max(line_feeds, returns) + 1;
+    return records + (commas_in_line >= 3 ? 1 : 0);
 }
 
 // The three commas that split a trimmed line into name, country, city and result.

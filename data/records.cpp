@@ -11,30 +11,38 @@
 
 namespace kiosk {
 
-Records::Records(BulkString utf8_text, Indexing indexing) : text_(std::move(utf8_text)) {
-    split_lines();
-    if (fields_.size() >= std::numeric_limits<std::uint32_t>::max()) {
+Records::Records(BulkString utf8_text, Indexing indexing)
+    : text_(std::move(utf8_text)), count_(record_count(text_)) {
+    if (count_ >= std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("the data file holds too many records");
     }
+    split_ = false;
     indexed_ = false;
+    // Only a text of 4 GiB and more can hold a line too long for a record's offsets: it is split
+    // at once, so that such a line fails the load.
+    if (indexing == Indexing::now || text_.size() > std::numeric_limits<std::uint32_t>::max()) {
+        split_lines();
+    }
     if (indexing == Indexing::now) {
         build_index();
     }
 }
 
 void Records::split_lines() {
-    fields_.reserve(line_count_bound(text_));
-
+    fields_.reserve(count_);
     for_each_line(text_, [this](std::size_t begin, std::size_t end) { add_line(begin, end); });
-    // Blank and short lines leave room unused; give it back unless it is little.
-    if (fields_.capacity() - fields_.size() > fields_.size() / 8) {
-        fields_.shrink_to_fit();
+    if (fields_.size() != count_) {
+        throw std::logic_error("the records were counted and split differently");
     }
+    split_ = true;
 }
 
 void Records::build_index() {
     if (indexed_) {
         return;
+    }
+    if (!split_) {
+        split_lines();
     }
     index_ = MatchIndex(fields_.size());
     // Hashes are computed a batch ahead so that the index's memory is fetched in parallel.
@@ -87,6 +95,9 @@ std::string_view Records::slice(const Fields& record, std::uint32_t from, std::u
 }
 
 DataEntry Records::operator[](std::size_t index) const {
+    if (!split_) {
+        throw std::logic_error("records read before they were indexed");
+    }
     const Fields& f = fields_.at(index);
     return {std::string(slice(f, 0, f.first_comma)),
             std::string(slice(f, f.first_comma + 1, f.second_comma)),

@@ -23,13 +23,13 @@ public:
     // Takes the data file's text, valid UTF-8, and keeps every line of four or more fields.
     explicit Records(BulkString utf8_text, Indexing indexing = Indexing::now);
 
-    // Indexes the records for `find_match` and `find_record`, which throw std::logic_error
-    // before. Kept apart so that a large file's records can be counted and shown before their
-    // index is done.
+    // Splits and indexes the records for `find_match`, `find_record` and `operator[]`, which
+    // throw std::logic_error before. Kept apart so that a large file's records can be counted
+    // and shown before they are split and indexed.
     void build_index();
 
-    std::size_t size() const { return fields_.size(); }
-    bool empty() const { return fields_.empty(); }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
     DataEntry operator[](std::size_t index) const;
 
     // The result of the first record whose name and country equal `name` and `country` once
@@ -55,6 +55,7 @@ private:
         bool operator==(const Key&) const = default;
     };
 
+    // Finds the fields of each of the counted records.
     void split_lines();
     // Keeps the line from `begin` to `end` when it is a record.
     void add_line(std::size_t begin, std::size_t end);
@@ -68,8 +69,10 @@ private:
     static std::uint64_t hash_of(const Key& key);
 
     BulkString text_;
+    std::size_t count_ = 0;
     BulkVector<Fields> fields_;
     MatchIndex index_;
+    bool split_ = true;
     bool indexed_ = true;
 };
 

@@ -120,6 +120,28 @@ TEST(Records, IndexedLaterCountsAtOnceAndFindsOnlyOnceIndexed) {
     EXPECT_EQ(records.find_match("A", "b"), "1");
 }
 
+// The records are counted sixty-four bytes at a time and split line by line; both must agree
+// wherever a line end or a comma falls in a block, and with every kind of line end.
+TEST(Records, CountAndSplitAgreeWhereverLineEndsAndCommasFall) {
+    const std::string lines =
+        "a,b,c,d\n"
+        "e,f,g\r\n"  // three fields: no record
+        "h,i,j,k\r"  // a lone CR ends a line
+        ",,,\r\n"    // four empty fields
+        "\n\n"
+        " , , , \n"                     // white space around empty fields
+        "x\xC2\xA0,\xE2\x80\x83y,z,\n"  // non-ASCII white space in the fields
+        "l,m,n,o";                      // no line end at the end
+    const std::size_t records_in_lines = 6;
+    for (std::size_t shift = 0; shift < 130; ++shift) {
+        const std::string text = std::string(shift, 'x') + lines;
+        Records counted(BulkString(text), Records::Indexing::later);
+        EXPECT_EQ(counted.size(), records_in_lines) << "shifted by " << shift;
+        counted.build_index();  // splitting throws when it finds another number of records
+        EXPECT_EQ(counted[counted.size() - 1].result, "o") << "shifted by " << shift;
+    }
+}
+
 TEST(Records, EmptyRecordsMatchNothing) {
     EXPECT_EQ(Records().find_match("a", "b"), std::nullopt);
     EXPECT_EQ(Records(BulkString("a,b,c\n")).find_match("a", "b"), std::nullopt);
