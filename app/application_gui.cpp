@@ -1,7 +1,6 @@
 #include "app/application_gui.h"
 
 #include <memory>
-#include <system_error>
 
 #include "app/log.h"
 #include "app/resource_location.h"
@@ -22,6 +21,16 @@ ApplicationGUI::ApplicationGUI(tk::Window main_window, std::unique_ptr<DataPrelo
     load_data();
     load_logo();
     create_widgets();
+    // Only a search needs the index: it is built once the window is shown, so that it takes
+    // nothing from the opening of the window.
+    toolkit().watch_window(
+        root.path(),
+        [records = std::weak_ptr(data)] {
+            if (const auto shown = records.lock()) {
+                shown->start();
+            }
+        },
+        [] {});
 }
 
 std::filesystem::path ApplicationGUI::resource_path(std::string_view relative_path) const {
@@ -58,18 +67,7 @@ void ApplicationGUI::load_data() {
         return;
     }
     const std::size_t count = load.records.size();
-    // Only a search needs the index: it is built while the window opens, not before.
-    auto records = std::make_shared<Records>(std::move(load.records));
-    try {
-        indexed_data = std::async(std::launch::async, [records] {
-            records->build_index();
-            return std::move(*records);
-        });
-    } catch (const std::system_error&) {
-        // No thread to be had: the index is built now.
-        records->build_index();
-        data = std::move(*records);
-    }
+    data = std::make_shared<IndexedRecords>(std::move(load.records));
     log_line("Loaded " + std::to_string(count) + " entries from data file");
     if (count == 0) {
         warn("Waarschuwing", "Geen gegevens geladen uit bestand. Controleer het dataformaat.");
@@ -77,10 +75,7 @@ void ApplicationGUI::load_data() {
 }
 
 const Records& ApplicationGUI::records() {
-    if (indexed_data.valid()) {
-        data = indexed_data.get();
-    }
-    return data;
+    return data->get();
 }
 
 void ApplicationGUI::warn(std::string_view title, std::string_view message) const {

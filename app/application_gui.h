@@ -1,13 +1,13 @@
 #pragma once
 
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "app/data_preload.h"
+#include "app/indexed_records.h"
 #include "app/logo_preload.h"
 #include "data/records.h"
 #include "ui/tk/named_resource.h"
@@ -40,7 +40,7 @@ public:
 
 private:
     tk::Toolkit& toolkit() const { return root.toolkit(); }
-    // The records; the first call waits until their index is built.
+    // The records; waits until their index is built.
     const Records& records();
     void warn(std::string_view title, std::string_view message) const;
 
@@ -50,8 +50,8 @@ private:
     tk::Font result_font;
     std::unique_ptr<DataPreload> preloaded_data;
     std::unique_ptr<LogoPreload> preloaded_logo;
-    Records data;
-    std::future<Records> indexed_data;  // the loaded records while their index is being built
+    // Shared with the main window's map handler, which starts the index.
+    std::shared_ptr<IndexedRecords> data = std::make_shared<IndexedRecords>();
     std::optional<tk::Photo> logo;
     std::string name_entry;
     std::string country_entry;

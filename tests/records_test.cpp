@@ -1,5 +1,7 @@
 #include "data/records.h"
 
+#include "app/indexed_records.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -139,6 +141,20 @@ TEST(Records, CountAndSplitAgreeWhereverLineEndsAndCommasFall) {
         EXPECT_EQ(counted.size(), records_in_lines) << "shifted by " << shift;
         counted.build_index();  // splitting throws when it finds another number of records
         EXPECT_EQ(counted[counted.size() - 1].result, "o") << "shifted by " << shift;
+    }
+}
+
+TEST(IndexedRecords, AnswerAlikeWhetherTheIndexWasStartedOrNot) {
+    for (const bool started : {true, false}) {
+        IndexedRecords records(
+            Records(BulkString("a,b,c,1\nA,B,c,2\nshort\n"), Records::Indexing::later));
+        EXPECT_EQ(records.size(), 2U);
+        if (started) {
+            records.start();
+            records.start();
+        }
+        EXPECT_EQ(records.get().find_match("A", "b"), "1");
+        EXPECT_EQ(records.get()[1].result, "2");
     }
 }
 

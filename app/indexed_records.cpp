@@ -1,0 +1,32 @@
+#include "app/indexed_records.h"
+
+#include <system_error>
+#include <utility>
+
+namespace kiosk {
+
+IndexedRecords::IndexedRecords(Records records)
+    : records_(std::move(records)), size_(records_.size()) {}
+
+void IndexedRecords::start() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    try {
+        indexing_ = std::async(std::launch::async, [this] { records_.build_index(); });
+    } catch (const std::system_error&) {
+        records_.build_index();
+    }
+}
+
+const Records& IndexedRecords::get() {
+    started_ = true;
+    if (indexing_.valid()) {
+        indexing_.get();
+    }
+    records_.build_index();  // nothing to do once built
+    return records_;
+}
+
+}  // namespace kiosk
