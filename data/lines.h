@@ -52,13 +52,13 @@ void for_each_line(std::string_view text, LineCallback line) {
 namespace detail {
 
 // How many bits of `bits` are set, counted up to three: all a record count needs to know, and
-// cheaper than a full count on processors without a population count instruction.
+// without a branch or a population count instruction, which the base x86-64 lacks.
 inline std::size_t set_bits_up_to_three(std::uint64_t bits) {
-    std::size_t count = 0;
-    for (; bits != 0 && count < 3; ++count) {
-        bits &= bits - 1;
-    }
-    return count;
+    std::size_t count = bits != 0 ? 1 : 0;
+    bits &= bits - 1;
+    count += bits != 0 ? 1 : 0;
+    bits &= bits - 1;
+    return count + (bits != 0 ? 1 : 0);
 }
 
 }  // namespace detail
@@ -68,22 +68,22 @@ inline std::size_t record_count(std::string_view text) {
     std::size_t commas_in_line = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
-    // Bit k of each mask stands for byte k of the block.
-    const auto block_mask = [&](std::size_t at, char wanted, char also) {
-        std::uint64_t mask = 0;
+    for (; i + 64 <= text.size(); i += 64) {
+        // Bit k of each mask stands for byte k of the block.
+        std::uint64_t line_ends = 0;
+        std::uint64_t commas = 0;
         for (int part = 0; part < 4; ++part) {
             const __m128i bytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + 16 * part));
-            const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(wanted)),
-                                              _mm_cmpeq_epi8(bytes, _mm_set1_epi8(also)));
-            mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hits)))
-                    << (16 * part);
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 16 * part));
+            const auto bits = [part](__m128i hits) {
+                return static_cast<std::uint64_t>(
+                           static_cast<std::uint16_t>(_mm_movemask_epi8(hits)))
+                       << (16 * part);
+            };
+            line_ends |= bits(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+            commas |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
         }
-        return mask;
-    };
-    for (; i + 64 <= text.size(); i += 64) {
-        std::uint64_t line_ends = block_mask(i, '\n', '\r');
-        std::uint64_t commas = block_mask(i, ',', ',');
         while (line_ends != 0) {
             const int end = std::countr_zero(line_ends);
             const std::uint64_t before_end = (std::uint64_t{1} << end) - 1;

@@ -69,6 +69,52 @@ int ascii_block_mask(const unsigned char* p) {
 #endif
 }
 
+#if defined(__SSE2__)
+// Bit k of each mask stands for byte k of the sixty-four at `p`: not ASCII, a two-byte lead
+// (C2..DF), a continuation (80..BF).
+struct ShortSequenceMasks {
+    std::uint64_t high = 0;
+    std::uint64_t leads = 0;
+    std::uint64_t continuations = 0;
+};
+
+ShortSequenceMasks short_sequence_masks(const unsigned char* p) {
+    ShortSequenceMasks masks;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+        // As signed bytes, continuations are -128..-65 and two-byte leads -62..-33.
+        const __m128i leads = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)),
+                                            _mm_cmplt_epi8(block, _mm_set1_epi8(-32)));
+        const __m128i continuations = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
+        const auto bits = [part](__m128i bytes) {
+            return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(bytes)))
+                   << (16 * part);
+        };
+        masks.high |= bits(block);
+        masks.leads |= bits(leads);
+        masks.continuations |= bits(continuations);
+    }
+    return masks;
+}
+
+// The first of the sixty-four-byte groups from `p` that holds more than ASCII and well-formed
+// two-byte sequences (Latin, Greek, Cyrillic letters), or the start of a sequence running into
+// the last bytes: most data files are checked here, without a branch per sequence.
+const unsigned char* skip_short_sequences(const unsigned char* p, const unsigned char* end) {
+    std::uint64_t lead_carried = 0;  // the group before ended in a lead
+    while (end - p >= 64) {
+        const ShortSequenceMasks masks = short_sequence_masks(p);
+        if ((masks.leads | masks.continuations) != masks.high ||
+            masks.continuations != ((masks.leads << 1) | lead_carried)) {
+            break;
+        }
+        lead_carried = masks.leads >> 63;
+        p += 64;
+    }
+    return p - lead_carried;
+}
+#endif
+
 }  // namespace
 
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
@@ -76,7 +122,10 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
     const auto* const begin = p;
     const auto* const end = p + bytes.size();
     while (p < end) {
-        // Most data files are mostly ASCII: skip it sixteen bytes at a time.
+#if defined(__SSE2__)
+        p = skip_short_sequences(p, end);
+#endif
+        // Then ASCII is skipped sixteen bytes at a time, and other sequences checked one by one.
         while (end - p >= 16) {
             const int high_bits = ascii_block_mask(p);
             if (high_bits != 0) {

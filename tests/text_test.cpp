@@ -1,6 +1,11 @@
 #include "data/text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/utf8.h>
+
+#include <iterator>
+#include <optional>
+#include <random>
 
 namespace kiosk::text {
 namespace {
@@ -40,6 +45,55 @@ TEST(Utf8Validation, AcceptsWellFormedAndRejectsEveryMalformedShape) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.what;
+    }
+}
+
+// The first malformed byte as ICU finds it, one sequence at a time.
+std::optional<std::size_t> first_invalid_by_icu(const std::string& bytes) {
+    const auto* text = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<int32_t>(bytes.size());
+    for (int32_t i = 0; i < length;) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(text, i, length, c);
+        if (c < 0) {
+            return static_cast<std::size_t>(start);
+        }
+    }
+    return std::nullopt;
+}
+
+// Long texts are checked many bytes at a time; a bad byte must be found wherever it falls, and
+// a sequence split between two blocks must count as whole.
+TEST(Utf8Validation, FindsTheFirstBadByteWhereverItFallsInALongText) {
+    const std::string pieces[] = {"a",
+                                  "kamer ",
+                                  ",",
+                                  "\xC3\xAB",
+                                  "\xC4\xB0",
+                                  "\xCE\xA3",
+                                  "\xE2\x82\xAC",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xC3",
+                                  "\xAB",
+                                  "\xC0\xAF",
+                                  "\xED\xA0\x80",
+                                  "\xF4\x90\x80\x80",
+                                  "\xE9",
+                                  "\xFF",
+                                  std::string(1, '\0')};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t target = random() % 300;
+        // Mostly well-formed text, with now and then one of the malformed pieces.
+        while (text.size() < target) {
+            const std::size_t piece =
+                random() % 40 == 0 ? random() % std::size(pieces) : random() % 8;
+            text += pieces[piece];
+        }
+        EXPECT_EQ(first_invalid_utf8(text), first_invalid_by_icu(text))
+            << testing::PrintToString(text);
     }
 }
 
