@@ -80,7 +80,7 @@ struct ShortSequenceMasks {
 
 ShortSequenceMasks short_sequence_masks(const unsigned char* p) {
     ShortSequenceMasks masks;
-    for (int part = 0; part < 4; ++part) {
+    for (std::ptrdiff_t part = 0; part < 4; ++part) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
         // As signed bytes, continuations are -128..-65 and two-byte leads -62..-33.
         const __m128i leads = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)),

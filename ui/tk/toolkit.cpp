@@ -150,7 +150,7 @@ void Toolkit::InterpDeleter::operator()(Tcl_Interp* interp) const {
     Tcl_DeleteInterp(interp);
 }
 
-Toolkit::Toolkit(const char* program_path, std::function<void()> beside_scripts) {
+Toolkit::Toolkit(const char* program_path, const std::function<void()>& beside_scripts) {
     Tcl_FindExecutable(program_path);
     interp_.reset(Tcl_CreateInterp());
     if (Tcl_Init(interp_.get()) != TCL_OK) {

@@ -40,7 +40,7 @@ public:
     // is open (a second thread any earlier slows the opening: see DataPreload), and has ended
     // when the constructor returns. It must not touch Tcl or Tk; what it throws is dropped, so
     // it may only do work that is done again in turn when it is missing.
-    explicit Toolkit(const char* program_path, std::function<void()> beside_scripts = {});
+    explicit Toolkit(const char* program_path, const std::function<void()>& beside_scripts = {});
     Toolkit(const Toolkit&) = delete;
     Toolkit& operator=(const Toolkit&) = delete;
     ~Toolkit();
