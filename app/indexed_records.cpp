@@ -5,8 +5,7 @@
 
 namespace kiosk {
 
-IndexedRecords::IndexedRecords(Records records)
-    : records_(std::move(records)), size_(records_.size()) {}
+IndexedRecords::IndexedRecords(Records records) : records_(std::move(records)) {}
 
 void IndexedRecords::start() {
     if (started_) {

@@ -15,7 +15,8 @@ public:
     IndexedRecords(const IndexedRecords&) = delete;
     IndexedRecords& operator=(const IndexedRecords&) = delete;
 
-    std::size_t size() const { return size_; }
+    // Known from the start: the count does not change with the index.
+    std::size_t size() const { return records_.size(); }
 
     // Starts building the index on a second thread, the first time only; builds it at once
     // when no thread can be had.
@@ -25,7 +26,6 @@ public:
 
 private:
     Records records_;
-    std::size_t size_ = 0;
     bool started_ = false;
     std::future<void> indexing_;  // works on `records_`; going first, it waits for the thread
 };

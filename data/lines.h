@@ -8,9 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "data/byte_masks.h"
 
 namespace kiosk {
 
@@ -46,9 +44,6 @@ void for_each_line(std::string_view text, LineCallback line) {
     }
 }
 
-// The number of lines of `text`, split as for_each_line splits them, that hold three commas or
-// more: the records of a data file, since trimming a line never takes a comma. One pass over
-// the text, sixty-four bytes at a time where the processor allows, with no work per field.
 namespace detail {
 
 // How many bits of `bits` are set, counted up to three: all a record count needs to know, and
@@ -63,26 +58,24 @@ inline std::size_t set_bits_up_to_three(std::uint64_t bits) {
 
 }  // namespace detail
 
+// The number of lines of `text`, split as for_each_line splits them, that hold three commas or
+// more: the records of a data file, since trimming a line never takes a comma. One pass over
+// the text, sixty-four bytes at a time where the processor allows, with no work per field.
 inline std::size_t record_count(std::string_view text) {
     std::size_t records = 0;
     std::size_t commas_in_line = 0;
     std::size_t i = 0;
 #if defined(__SSE2__)
     for (; i + 64 <= text.size(); i += 64) {
-        // Bit k of each mask stands for byte k of the block.
         std::uint64_t line_ends = 0;
         std::uint64_t commas = 0;
         for (int part = 0; part < 4; ++part) {
             const __m128i bytes =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 16 * part));
-            const auto bits = [part](__m128i hits) {
-                return static_cast<std::uint64_t>(
-                           static_cast<std::uint16_t>(_mm_movemask_epi8(hits)))
-                       << (16 * part);
-            };
-            line_ends |= bits(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
-            commas |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+            line_ends |= block_bits(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                                    part);
+            commas |= block_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), part);
         }
         while (line_ends != 0) {
             const int end = std::countr_zero(line_ends);

@@ -4,17 +4,16 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "data/byte_masks.h"
 
 namespace kiosk::text {
 namespace {
@@ -80,19 +79,16 @@ struct ShortSequenceMasks {
 
 ShortSequenceMasks short_sequence_masks(const unsigned char* p) {
     ShortSequenceMasks masks;
-    for (std::ptrdiff_t part = 0; part < 4; ++part) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    for (int part = 0; part < 4; ++part) {
+        const __m128i block =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::ptrdiff_t{16} * part));
         // As signed bytes, continuations are -128..-65 and two-byte leads -62..-33.
         const __m128i leads = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)),
                                             _mm_cmplt_epi8(block, _mm_set1_epi8(-32)));
         const __m128i continuations = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
-        const auto bits = [part](__m128i bytes) {
-            return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(bytes)))
-                   << (16 * part);
-        };
-        masks.high |= bits(block);
-        masks.leads |= bits(leads);
-        masks.continuations |= bits(continuations);
+        masks.high |= block_bits(block, part);
+        masks.leads |= block_bits(leads, part);
+        masks.continuations |= block_bits(continuations, part);
     }
     return masks;
 }

@@ -74,6 +74,16 @@ void on_structure_event(ClientData data, XEvent* event) {
     }
 }
 
+// Runs one command given as separate words; a standard Tcl result.
+int evaluate_words(Tcl_Interp* interp, std::initializer_list<Value> words) {
+    std::vector<Tcl_Obj*> objects;
+    objects.reserve(words.size());
+    for (const Value& word : words) {
+        objects.push_back(word.get());
+    }
+    return Tcl_EvalObjv(interp, static_cast<int>(objects.size()), objects.data(), TCL_EVAL_GLOBAL);
+}
+
 // Tk asks the X server for a photo image's colours one at a time, 256 round trips on a
 // true-colour display, when a photo is first shown there, and frees them once no photo shows.
 // An unseen 1x1 photo holds them from the start until the main window goes, so that the logo
@@ -88,8 +98,8 @@ void release_photo_on_destroy(ClientData data, XEvent* event) {
 
 void hold_photo_colours(Tcl_Interp* interp) {
     constexpr const char* name = "kiosk_photo_colours";
-    if (Tcl_EvalEx(interp, "image create photo kiosk_photo_colours -width 1 -height 1", -1,
-                   TCL_EVAL_GLOBAL) != TCL_OK) {
+    if (evaluate_words(interp, {"image", "create", "photo", name, "-width", 1, "-height", 1}) !=
+        TCL_OK) {
         return;  // the logo then has its colours allocated when it is shown
     }
     Tk_Window main_window = Tk_MainWindow(interp);
@@ -185,13 +195,7 @@ void Toolkit::start_tk(const std::function<void()>& beside_scripts) {
 }
 
 Value Toolkit::call(std::initializer_list<Value> words) {
-    std::vector<Tcl_Obj*> objects;
-    objects.reserve(words.size());
-    for (const Value& word : words) {
-        objects.push_back(word.get());
-    }
-    if (Tcl_EvalObjv(interp_.get(), static_cast<int>(objects.size()), objects.data(),
-                     TCL_EVAL_GLOBAL) != TCL_OK) {
+    if (evaluate_words(interp_.get(), words) != TCL_OK) {
         throw CommandError(result_text(interp_.get()));
     }
     return Value::adopt(Tcl_GetObjResult(interp_.get()));
