@@ -52,7 +52,7 @@ private:
     std::unique_ptr<LogoPreload> preloaded_logo;
     // Shared with the main window's map handler, which starts the index.
     std::shared_ptr<IndexedRecords> data = std::make_shared<IndexedRecords>();
-    std::optional<tk::Photo> logo;
+    std::optional<tk::Picture> logo;
     std::string name_entry;
     std::string country_entry;
     std::string search_button;

@@ -21,11 +21,9 @@ Font::Font(Toolkit& toolkit, std::string_view family, int points, std::string_vi
           toolkit.call({"font", "create", "-family", family, "-size", points, "-weight", weight})
               .text()) {}
 
-Photo::Photo(Toolkit& toolkit, int width, int height, const unsigned char* rgba)
-    : NamedResource(
-          toolkit, "image",
-          toolkit.call({"image", "create", "photo", "-width", width, "-height", height}).text()) {
-    toolkit.put_photo(name(), width, height, rgba);
+Picture::Picture(Toolkit& toolkit, int width, int height, const unsigned char* rgba)
+    : NamedResource(toolkit, "image", toolkit.call({"image", "create", "picture"}).text()) {
+    toolkit.put_picture(name(), width, height, rgba);
 }
 
 }  // namespace kiosk::tk

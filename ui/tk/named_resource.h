@@ -32,10 +32,11 @@ public:
     Font(Toolkit& toolkit, std::string_view family, int points, std::string_view weight);
 };
 
-// A photo image holding a copy of straight RGBA pixels, rows from the top.
-class Photo : public NamedResource {
+// An image holding a copy of straight RGBA pixels, rows from the top. It is shown without
+// asking the X server for colours first where the display allows (see picture_type.h).
+class Picture : public NamedResource {
 public:
-    Photo(Toolkit& toolkit, int width, int height, const unsigned char* rgba);
+    Picture(Toolkit& toolkit, int width, int height, const unsigned char* rgba);
 };
 
 }  // namespace kiosk::tk

@@ -10,6 +10,7 @@
 
 #include "ui/tk/errors.h"
 #include "ui/tk/font_configuration.h"
+#include "ui/tk/picture_type.h"
 
 namespace kiosk::tk {
 namespace {
@@ -84,31 +85,6 @@ int evaluate_words(Tcl_Interp* interp, std::initializer_list<Value> words) {
     return Tcl_EvalObjv(interp, static_cast<int>(objects.size()), objects.data(), TCL_EVAL_GLOBAL);
 }
 
-// Tk asks the X server for a photo image's colours one at a time, 256 round trips on a
-// true-colour display, when a photo is first shown there, and frees them once no photo shows.
-// An unseen 1x1 photo holds them from the start until the main window goes, so that the logo
-// finds them ready.
-void ignore_photo_change(ClientData, int, int, int, int, int, int) {}
-
-void release_photo_on_destroy(ClientData data, XEvent* event) {
-    if (event->type == DestroyNotify) {
-        Tk_FreeImage(static_cast<Tk_Image>(data));
-    }
-}
-
-void hold_photo_colours(Tcl_Interp* interp) {
-    constexpr const char* name = "kiosk_photo_colours";
-    if (evaluate_words(interp, {"image", "create", "photo", name, "-width", 1, "-height", 1}) !=
-        TCL_OK) {
-        return;  // the logo then has its colours allocated when it is shown
-    }
-    Tk_Window main_window = Tk_MainWindow(interp);
-    Tk_Image photo = Tk_GetImage(interp, main_window, name, ignore_photo_change, nullptr);
-    if (photo != nullptr) {
-        Tk_CreateEventHandler(main_window, StructureNotifyMask, release_photo_on_destroy, photo);
-    }
-}
-
 // What runs on a second thread while Tk loads its scripts.
 void work_beside_scripts(const std::function<void()>& beside_scripts) {
     load_font_configuration();
@@ -170,6 +146,7 @@ Toolkit::Toolkit(const char* program_path, const std::function<void()>& beside_s
     Tcl_SetVar2Ex(interp_.get(), "argv", nullptr, Tcl_NewListObj(0, nullptr), TCL_GLOBAL_ONLY);
     Tcl_SetVar2Ex(interp_.get(), "argc", nullptr, Tcl_NewIntObj(0), TCL_GLOBAL_ONLY);
     start_tk(beside_scripts);
+    register_picture_type();
     // Nothing may end the process behind the back of the C++ destructors.
     Tcl_DeleteCommand(interp_.get(), "exit");
 }
@@ -179,7 +156,6 @@ Toolkit::~Toolkit() = default;
 void Toolkit::start_tk(const std::function<void()>& beside_scripts) {
     std::jthread worker;  // joined as start_tk returns
     std::function<void()> once_display_open = [&] {
-        hold_photo_colours(interp_.get());
         try {
             worker = std::jthread(work_beside_scripts, std::cref(beside_scripts));
         } catch (const std::system_error&) {
@@ -241,25 +217,10 @@ void Toolkit::watch_window(std::string_view path, std::function<void()> on_mappe
         new WindowWatch{interp_.get(), std::move(on_mapped), std::move(on_destroyed)});
 }
 
-void Toolkit::put_photo(std::string_view image_name, int width, int height,
-                        const unsigned char* rgba) {
+void Toolkit::put_picture(std::string_view image_name, int width, int height,
+                          const unsigned char* rgba) {
     const std::string name(image_name);
-    Tk_PhotoHandle photo = Tk_FindPhoto(interp_.get(), name.c_str());
-    if (photo == nullptr) {
-        throw CommandError("no photo image named \"" + name + "\"");
-    }
-    Tk_PhotoImageBlock block{};
-    block.pixelPtr = const_cast<unsigned char*>(rgba);  // Tk copies from it and never writes
-    block.width = width;
-    block.height = height;
-    block.pitch = width * 4;
-    block.pixelSize = 4;
-    block.offset[0] = 0;
-    block.offset[1] = 1;
-    block.offset[2] = 2;
-    block.offset[3] = 3;
-    if (Tk_PhotoPutBlock(interp_.get(), photo, &block, 0, 0, width, height,
-                         TK_PHOTO_COMPOSITE_SET) != TCL_OK) {
+    if (put_picture_pixels(interp_.get(), name.c_str(), width, height, rgba) != TCL_OK) {
         throw CommandError(result_text(interp_.get()));
     }
 }

@@ -62,8 +62,8 @@ public:
     void watch_window(std::string_view path, std::function<void()> on_mapped,
                       std::function<void()> on_destroyed);
 
-    // Copies straight RGBA pixels into the photo image `image_name`.
-    void put_photo(std::string_view image_name, int width, int height, const unsigned char* rgba);
+    // Copies straight RGBA pixels, rows from the top, into the picture image `image_name`.
+    void put_picture(std::string_view image_name, int width, int height, const unsigned char* rgba);
 
     // Handles events until the main window has been destroyed.
     void run_main_loop();
