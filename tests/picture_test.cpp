@@ -137,12 +137,28 @@ TEST_F(PictureTest, ShowsThePixelsAsAPhotoImageDoesOnEveryVisual) {
               sorted(images_before + " reference"));
 }
 
+TEST_F(PictureTest, PicturesStillShownWhenTkGoesLeaveNothingBehind) {
+    const auto rgba = sample_rgba(7);
+    toolkit->call({"toplevel", ".other_visual", "-visual", "directcolor", "-colormap", "new"});
+    for (const std::string parent : {"", ".other_visual"}) {
+        const std::string name = toolkit->call({"image", "create", "picture"}).text();
+        toolkit->put_picture(name, width, height, rgba.data());
+        toolkit->call({"label", parent + ".picture", "-image", name});
+        toolkit->call({"pack", parent + ".picture"});
+    }
+    toolkit->call({"update"});
+    restart_toolkit();
+    EXPECT_EQ(toolkit->call({"image", "create", "picture", "again"}).text(), "again");
+}
+
 TEST_F(PictureTest, PixelsGoOnlyToAPictureImage) {
     const std::uint8_t pixel[] = {1, 2, 3, 4};
     toolkit->call({"image", "create", "photo", "some_photo"});
     for (const char* name : {"some_photo", "no_such_image"}) {
         EXPECT_THROW(toolkit->put_picture(name, 1, 1, pixel), tk::CommandError) << name;
     }
+    const std::string picture = toolkit->call({"image", "create", "picture"}).text();
+    EXPECT_THROW(toolkit->put_picture(picture, -1, 1, pixel), tk::CommandError);
     EXPECT_THROW(toolkit->call({"image", "create", "picture", "-width", 1}), tk::CommandError);
 }
 

@@ -287,6 +287,11 @@ int put_picture_pixels(Tcl_Interp* interp, const char* name, int width, int heig
         set_result(interp, std::string("no picture image named \"") + name + "\"");
         return TCL_ERROR;
     }
+    if (width < 0 || height < 0) {
+        set_result(interp, "a picture cannot be " + std::to_string(width) + "x" +
+                               std::to_string(height) + " pixels");
+        return TCL_ERROR;
+    }
     const auto size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     model->rgba.assign(rgba, rgba + size);
     model->width = width;

@@ -16,7 +16,7 @@ void register_picture_type();
 
 // Copies `width` x `height` straight RGBA pixels, rows from the top, into the picture image
 // `name`. A standard Tcl result: TCL_ERROR with the reason in the interpreter's result when
-// there is no picture image of that name or Tk cannot take the pixels.
+// there is no picture image of that name, the size is negative or Tk cannot take the pixels.
 int put_picture_pixels(Tcl_Interp* interp, const char* name, int width, int height,
                        const unsigned char* rgba);
 
