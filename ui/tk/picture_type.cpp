@@ -186,7 +186,7 @@ XImagePointer blank_image(Display* display, Tk_Window window, int width, int hei
     return image;
 }
 
-unsigned long blend(unsigned long below, unsigned char above, unsigned alpha) {
+unsigned long blend(unsigned long below, unsigned long above, unsigned long alpha) {
     return (below * (255 - alpha) + above * alpha) / 255;
 }
 
