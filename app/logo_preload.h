@@ -8,7 +8,7 @@
 
 namespace kiosk {
 
-// The logo read ahead of load_logo, on a thread of its own while the toolkit starts.
+// The logo read ahead of load_logo, on the thread that works while Tk loads its scripts.
 class LogoPreload {
 public:
     // Reads, decodes and scales the logo file `path`; keeps the picture or what reading threw.

@@ -8,12 +8,12 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/tk/evaluate_words.h"
 #include "ui/tk/value.h"
 
 namespace kiosk::tk {
@@ -112,9 +112,7 @@ void show_through_photo(PictureInstance& instance) {
     Tcl_Interp* interp = instance.model->interp;
     // Tk asks for the picture in the middle of a widget's command, whose result this keeps.
     Tcl_InterpState widget_result = Tcl_SaveInterpState(interp, TCL_OK);
-    const Value words[] = {"image", "create", "photo"};
-    Tcl_Obj* objects[] = {words[0].get(), words[1].get(), words[2].get()};
-    if (Tcl_EvalObjv(interp, 3, objects, TCL_EVAL_GLOBAL) == TCL_OK) {
+    if (evaluate_words(interp, {"image", "create", "photo"}) == TCL_OK) {
         instance.photo_name = Value::adopt(Tcl_GetObjResult(interp)).text();
     }
     Tcl_RestoreInterpState(interp, widget_result);

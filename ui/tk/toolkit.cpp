@@ -6,9 +6,9 @@
 #include <exception>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "ui/tk/errors.h"
+#include "ui/tk/evaluate_words.h"
 #include "ui/tk/font_configuration.h"
 #include "ui/tk/picture_type.h"
 
@@ -73,16 +73,6 @@ void on_structure_event(ClientData data, XEvent* event) {
         delete watch;
         run_in_background(interp, on_destroyed);
     }
-}
-
-// Runs one command given as separate words; a standard Tcl result.
-int evaluate_words(Tcl_Interp* interp, std::initializer_list<Value> words) {
-    std::vector<Tcl_Obj*> objects;
-    objects.reserve(words.size());
-    for (const Value& word : words) {
-        objects.push_back(word.get());
-    }
-    return Tcl_EvalObjv(interp, static_cast<int>(objects.size()), objects.data(), TCL_EVAL_GLOBAL);
 }
 
 // What runs on a second thread while Tk loads its scripts.
