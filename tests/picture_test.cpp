@@ -71,6 +71,7 @@ private:
 TEST_F(PictureTest, ShowsThePixelsAsAPhotoImageDoesOnEveryVisual) {
     const Screen screen;
     const auto png_path = folder.path() / "sample.png";
+    toolkit->call({"update"});  // the main window shown, with the images Tk then loads
     const std::string images_before = toolkit->call({"image", "names"}).text();
     std::optional<tk::Picture> picture;
     for (const std::string visual : {"truecolor", "directcolor"}) {

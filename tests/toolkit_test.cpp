@@ -105,6 +105,84 @@ TEST_F(ToolkitTest, WorkBesideTkScriptsRunsOnceOnItsOwnThreadAndTkStartsWhole) {
     EXPECT_NE(toolkit->call({"bind", "Entry"}).text(), "");
 }
 
+// What Tk's start leaves in an interpreter: the commands of Tk's namespaces, the named fonts,
+// class bindings, virtual events, images and the theme of the themed widgets.
+constexpr const char* tk_state_script = R"(
+    set state {}
+    set namespaces {::tk ::ttk}
+    while {[llength $namespaces]} {
+        set namespaces [lassign $namespaces ns]
+        lappend state $ns [lsort [info commands ${ns}::*]]
+        lappend namespaces {*}[namespace children $ns]
+    }
+    foreach font [lsort [font names]] {
+        lappend state $font [font configure $font]
+    }
+    foreach class {all Button Entry Label Listbox Menu Menubutton Scale Scrollbar Spinbox
+                   Text Toplevel Panedwindow TButton TEntry TCombobox TNotebook Treeview} {
+        lappend state $class [lsort [bind $class]]
+    }
+    lappend state [lsort [event info]] [lsort [image names]] [ttk::style theme use]
+)";
+
+constexpr const char* fonts_script = R"(
+    set fonts {}
+    foreach font [lsort [font names]] {
+        lappend fonts $font [font configure $font]
+    }
+    set fonts
+)";
+
+// Tk started as a plain Tcl program starts it, in an interpreter of its own.
+class StandardTk {
+public:
+    explicit StandardTk(tk::Toolkit& toolkit) : toolkit_(toolkit) {
+        toolkit_.call({"interp", "create", "standard_tk"});
+        toolkit_.call({"standard_tk", "eval", "package require Tk"});
+    }
+    StandardTk(const StandardTk&) = delete;
+    StandardTk& operator=(const StandardTk&) = delete;
+    ~StandardTk() { toolkit_.call({"interp", "delete", "standard_tk"}); }
+
+    std::string evaluate(const char* script) {
+        return toolkit_.call({"standard_tk", "eval", script}).text();
+    }
+
+private:
+    tk::Toolkit& toolkit_;
+};
+
+TEST_F(ToolkitTest, ShownMainWindowEndsWithTkAsItsOwnStartLeavesIt) {
+    StandardTk standard(*toolkit);
+    // The main window's widgets are made before it is shown: the named fonts are all there.
+    EXPECT_EQ(toolkit->call({"eval", fonts_script}).text(), standard.evaluate(fonts_script));
+
+    const std::string expected = standard.evaluate(tk_state_script);
+    EXPECT_TRUE(pump_until([&] { return toolkit->call({"winfo", "ismapped", "."}).to_int(); }));
+    std::string state;
+    EXPECT_TRUE(pump_until([&] {
+        state = toolkit->call({"eval", tk_state_script}).text();
+        return state == expected;
+    }));
+    EXPECT_EQ(state, expected);
+}
+
+TEST_F(ToolkitTest, FirstDialogBeforeTheMainWindowIsShownHasItsIcon) {
+    toolkit.reset();  // one without the fixture's recorder in place of Tk's dialog
+    toolkit.emplace("gui_tests");
+    std::string icon;
+    const tk::Timer answer(300, [&] {
+        try {
+            icon = toolkit->call({".__tk__messagebox.bitmap", "cget", "-image"}).text();
+        } catch (const tk::CommandError& error) {
+            icon = error.what();
+        }
+        toolkit->call({"set", "::tk::Priv(button)", "ok"});  // what its OK button does
+    });
+    toolkit->message_box(tk::DialogIcon::error, "Error", "Bestand niet gevonden");
+    EXPECT_EQ(icon, "::tk::icons::error");
+}
+
 TEST_F(ToolkitTest, TimerFiresOnceAndCancelsWhenDestroyed) {
     int fired = 0;
     int cancelled_fired = 0;

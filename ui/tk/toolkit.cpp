@@ -10,6 +10,7 @@
 #include "ui/tk/errors.h"
 #include "ui/tk/evaluate_words.h"
 #include "ui/tk/font_configuration.h"
+#include "ui/tk/held_back_scripts.h"
 #include "ui/tk/picture_type.h"
 
 namespace kiosk::tk {
@@ -88,20 +89,24 @@ void work_beside_scripts(const std::function<void()>& beside_scripts) {
     }
 }
 
+// What Tk's start is to do once it has opened the display.
+struct TkStart {
+    std::function<void()> once_display_open;
+    HeldBackScripts* scripts;
+};
+
 // Tk's start runs a command tkInit, when one is defined, in place of its own search for
 // tk.tcl, once it has opened the display (tkWindow.c).
 int run_tk_init(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*) {
     Tcl_DeleteCommand(interp, "tkInit");
+    auto* start = static_cast<TkStart*>(data);
     try {
-        (*static_cast<std::function<void()>*>(data))();
+        start->once_display_open();
     } catch (const std::exception& error) {
         Tcl_SetObjResult(interp, Value(error.what()).get());
         return TCL_ERROR;
     }
-    // What Tk's own tkInit does.
-    return Tcl_EvalEx(interp,
-                      "tcl_findLibrary tk $tk_version $tk_patchLevel tk.tcl TK_LIBRARY tk_library",
-                      -1, TCL_EVAL_GLOBAL);
+    return start->scripts->run_tk_start_script();
 }
 
 }  // namespace
@@ -135,7 +140,9 @@ Toolkit::Toolkit(const char* program_path, const std::function<void()>& beside_s
     // The program takes no arguments; Tk_Init would read argv as its own options.
     Tcl_SetVar2Ex(interp_.get(), "argv", nullptr, Tcl_NewListObj(0, nullptr), TCL_GLOBAL_ONLY);
     Tcl_SetVar2Ex(interp_.get(), "argc", nullptr, Tcl_NewIntObj(0), TCL_GLOBAL_ONLY);
+    held_back_scripts_ = std::make_unique<HeldBackScripts>(interp_.get());
     start_tk(beside_scripts);
+    held_back_scripts_->load_once_main_window_shown();
     register_picture_type();
     // Nothing may end the process behind the back of the C++ destructors.
     Tcl_DeleteCommand(interp_.get(), "exit");
@@ -145,14 +152,16 @@ Toolkit::~Toolkit() = default;
 
 void Toolkit::start_tk(const std::function<void()>& beside_scripts) {
     std::jthread worker;  // joined as start_tk returns
-    std::function<void()> once_display_open = [&] {
-        try {
-            worker = std::jthread(work_beside_scripts, std::cref(beside_scripts));
-        } catch (const std::system_error&) {
-            // No second thread to be had: Tk loads the font configuration with its first font.
-        }
-    };
-    Tcl_CreateObjCommand(interp_.get(), "tkInit", run_tk_init, &once_display_open, nullptr);
+    TkStart start{[&] {
+                      try {
+                          worker = std::jthread(work_beside_scripts, std::cref(beside_scripts));
+                      } catch (const std::system_error&) {
+                          // No second thread to be had: Tk loads the font configuration with
+                          // its first font.
+                      }
+                  },
+                  held_back_scripts_.get()};
+    Tcl_CreateObjCommand(interp_.get(), "tkInit", run_tk_init, &start, nullptr);
     const int status = Tk_Init(interp_.get());
     Tcl_DeleteCommand(interp_.get(), "tkInit");  // still there when Tk failed before running it
     if (status != TCL_OK) {
@@ -190,6 +199,9 @@ std::string Toolkit::variable(std::string_view name) {
 }
 
 void Toolkit::message_box(DialogIcon icon, std::string_view title, std::string_view message) {
+    if (held_back_scripts_->load() != TCL_OK) {
+        throw CommandError(result_text(interp_.get()));
+    }
     call({"tk_messageBox", "-type", "ok", "-icon",
           icon == DialogIcon::warning ? "warning" : "error", "-title", title, "-message", message});
 }

@@ -12,6 +12,8 @@ struct Tcl_Interp;
 
 namespace kiosk::tk {
 
+class HeldBackScripts;
+
 enum class DialogIcon { warning, error };
 
 // A Tcl command whose work is done in C++; deleted from the interpreter with this handle.
@@ -76,6 +78,7 @@ private:
     };
     void start_tk(const std::function<void()>& beside_scripts);
 
+    std::unique_ptr<HeldBackScripts> held_back_scripts_;  // outlives the interpreter
     std::unique_ptr<Tcl_Interp, InterpDeleter> interp_;
 };
 
