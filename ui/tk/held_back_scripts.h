@@ -12,9 +12,9 @@ union _XEvent;
 namespace kiosk::tk {
 
 // Tk's start script also loads the bindings of widget classes the kiosk never shows and the
-// themed widget set, which only the message dialogs use: about a sixth of a start. While that
-// script runs those files are held back, to be loaded once the main window is shown or before
-// the first dialog, whichever comes first. Then the interpreter is as Tk's start leaves it.
+// themed widget set, which only the message dialogs use: some 10 ms of a 70 ms start. Those
+// files are held back while the script runs and loaded once the main window is shown or before
+// the first dialog, whichever comes first; the interpreter then holds all Tk's start leaves.
 // Must outlive the interpreter: the main window holds a handler that refers to it.
 class HeldBackScripts {
 public:
