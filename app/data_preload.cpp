@@ -23,9 +23,8 @@ std::unique_ptr<DataPreload> DataPreload::start_if_large(std::filesystem::path p
 DataPreload::DataPreload(std::filesystem::path path)
     : read_(std::async(std::launch::async, [path = std::move(path)] {
           PreloadedData data{path, {}, {}};
-          data.load = read_data_file(
-              path, [&](const std::string& line) { data.log.push_back(line); },
-              Records::Indexing::later);
+          data.load =
+              survey_data_file(path, [&](const std::string& line) { data.log.push_back(line); });
           return data;
       })) {}
 

@@ -12,14 +12,16 @@
 
 namespace kiosk {
 
-// The data file as read ahead: the load, unindexed, and the lines reading it logged.
+// The data file as read ahead: the load, its records counted but their text not yet read, and
+// the lines reading it logged.
 struct PreloadedData {
     std::filesystem::path path;
     DataFileLoad load;
     std::vector<std::string> log;
 };
 
-// Reads a large data file on a second thread while the toolkit starts. Only a large file is
+// Checks and counts the records of a large data file on a second thread while the toolkit
+// starts; their text is read once they are indexed (survey_data_file). Only a large file is
 // worth it: any second thread during the toolkit's start makes that start slower (about 20 ms
 // here), since the C library then locks every getc and Xlib reads the X Compose file with
 // getc as the toolkit opens the display.

@@ -5,7 +5,8 @@
 
 namespace kiosk {
 
-IndexedRecords::IndexedRecords(Records records) : records_(std::move(records)) {}
+IndexedRecords::IndexedRecords(Records records)
+    : records_(std::move(records)), count_(records_.size()) {}
 
 void IndexedRecords::start() {
     if (started_) {

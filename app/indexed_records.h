@@ -15,8 +15,9 @@ public:
     IndexedRecords(const IndexedRecords&) = delete;
     IndexedRecords& operator=(const IndexedRecords&) = delete;
 
-    // Known from the start: the count does not change with the index.
-    std::size_t size() const { return records_.size(); }
+    // Known from the start: the count as the records were loaded, read while the index may
+    // be under way.
+    std::size_t size() const { return count_; }
 
     // Starts building the index on a second thread, the first time only; builds it at once
     // when no thread can be had.
@@ -26,6 +27,7 @@ public:
 
 private:
     Records records_;
+    std::size_t count_ = 0;
     bool started_ = false;
     std::future<void> indexing_;  // works on `records_`; going first, it waits for the thread
 };

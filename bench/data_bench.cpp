@@ -56,16 +56,32 @@ const std::filesystem::path& data_file(Names names) {
 
 void ignore_log(const std::string&) {}
 
-// "now": everything, index included. "later": what start-up waits for before the window can
-// open; the index is then built on another thread.
-void BM_LoadDataFile(benchmark::State& state, Names names, kiosk::Records::Indexing indexing) {
+// What a load does before it returns: everything, index included; what start-up waits for
+// before the window can open with a small file (records counted, the index built later on
+// another thread); or the same with a large file (records counted in one pass, their text read
+// later).
+enum class Loading { indexed, counted, surveyed };
+
+kiosk::DataFileLoad load_data_file(const std::filesystem::path& path, Loading loading) {
+    switch (loading) {
+        case Loading::indexed:
+            return kiosk::read_data_file(path, ignore_log, kiosk::Records::Indexing::now);
+        case Loading::counted:
+            return kiosk::read_data_file(path, ignore_log, kiosk::Records::Indexing::later);
+        case Loading::surveyed:
+            return kiosk::survey_data_file(path, ignore_log);
+    }
+    return {};
+}
+
+void BM_LoadDataFile(benchmark::State& state, Names names, Loading loading) {
     const auto& path = data_file(names);
     const auto size = static_cast<double>(std::filesystem::file_size(path));
     double peak_ratio = 0;
     for (auto _ : state) {
         kiosk::testing::reset_peak_resident();
         const long before = kiosk::testing::peak_resident_kib();
-        kiosk::DataFileLoad load = kiosk::read_data_file(path, ignore_log, indexing);
+        kiosk::DataFileLoad load = load_data_file(path, loading);
         benchmark::DoNotOptimize(load.records.size());
         peak_ratio =
             static_cast<double>(kiosk::testing::peak_resident_kib() - before) * 1024.0 / size;
@@ -73,14 +89,17 @@ void BM_LoadDataFile(benchmark::State& state, Names names, kiosk::Records::Index
     state.SetBytesProcessed(static_cast<std::int64_t>(size) * state.iterations());
     state.counters["peak_memory_per_file_byte"] = peak_ratio;
 }
-BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names, Names::distinct, kiosk::Records::Indexing::now)
+BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names, Names::distinct, Loading::indexed)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK_CAPTURE(BM_LoadDataFile, repeated_names, Names::repeated, kiosk::Records::Indexing::now)
+BENCHMARK_CAPTURE(BM_LoadDataFile, repeated_names, Names::repeated, Loading::indexed)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names_before_window, Names::distinct,
-                  kiosk::Records::Indexing::later)
+BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names_before_window, Names::distinct, Loading::counted)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names_before_window_surveyed, Names::distinct,
+                  Loading::surveyed)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +34,13 @@ public:
 
     // Reads everything from the current position to the end; throws FileError on a read error.
     BulkString read_all();
+    // Reads from the current position until `buffer` is full or the file ends; returns how many
+    // bytes it read. Throws FileError on a read error.
+    std::size_t read_into(std::span<char> buffer);
+    // Goes back to the start of the file; throws FileError when it cannot.
+    void rewind();
+    // The file's size when it is a regular file.
+    std::optional<std::uint64_t> regular_file_size() const;
 
 private:
     int descriptor_;
