@@ -70,31 +70,21 @@ std::optional<std::uint64_t> InputFile::regular_file_size() const {
 BulkString InputFile::read_all() {
     struct stat status {};
     const bool sized = ::fstat(descriptor_, &status) == 0 && status.st_size > 0;
-    BulkString bytes(sized ? static_cast<std::size_t>(status.st_size) : 0, '\0');
-    std::size_t used = 0;
+    const std::size_t reported = sized ? static_cast<std::size_t>(status.st_size) : 0;
+    BulkString bytes(reported, '\0');
+    bytes.resize(read_into(std::span(bytes.data(), reported)));
+    if (bytes.size() < reported) {
+        return bytes;  // the file ended before its reported size
+    }
     // Read on past the reported size: the file may have grown, or report no size at all.
     char overflow[1 << 16];
     for (;;) {
-        const bool full = used == bytes.size();
-        char* const target = full ? overflow : bytes.data() + used;
-        const std::size_t room = full ? sizeof overflow : bytes.size() - used;
-        const ssize_t count = ::read(descriptor_, target, room);
-        if (count < 0 && errno == EINTR) {
-            continue;
+        const std::size_t count = read_into(overflow);
+        bytes.append(overflow, count);
+        if (count < sizeof overflow) {
+            return bytes;
         }
-        if (count < 0) {
-            throw FileError(errno);
-        }
-        if (count == 0) {
-            break;
-        }
-        if (full) {
-            bytes.append(overflow, static_cast<std::size_t>(count));
-        }
-        used += static_cast<std::size_t>(count);
     }
-    bytes.resize(used);
-    return bytes;
 }
 
 }  // namespace kiosk
