@@ -1,7 +1,6 @@
 #include "ui/tk/held_back_scripts.h"
 
 #include <tcl.h>
-#include <tk.h>
 
 #include <algorithm>
 #include <array>
@@ -26,10 +25,6 @@ constexpr std::array<std::string_view, 8> held_back_library_files = {
 constexpr std::string_view themed_widgets_file = "ttk.tcl";
 
 }  // namespace
-
-HeldBackScripts::~HeldBackScripts() {
-    Tcl_CancelIdleCall(load_in_background, this);
-}
 
 int HeldBackScripts::run_tk_start_script() {
     if (evaluate_words(interp_, {"rename", "source", tcl_source}) != TCL_OK) {
@@ -85,27 +80,6 @@ bool HeldBackScripts::holds_back(const std::filesystem::path& file) const {
     return folder == tk_library &&
            std::ranges::find(held_back_library_files, file.filename().string()) !=
                held_back_library_files.end();
-}
-
-void HeldBackScripts::load_once_main_window_shown() {
-    Tk_CreateEventHandler(Tk_MainWindow(interp_), StructureNotifyMask, on_main_window_event, this);
-}
-
-void HeldBackScripts::on_main_window_event(void* data, XEvent* event) {
-    if (event->type != MapNotify) {
-        return;
-    }
-    auto* self = static_cast<HeldBackScripts*>(data);
-    Tk_DeleteEventHandler(Tk_MainWindow(self->interp_), StructureNotifyMask, on_main_window_event,
-                          self);
-    Tcl_DoWhenIdle(load_in_background, self);
-}
-
-void HeldBackScripts::load_in_background(void* data) {
-    auto* self = static_cast<HeldBackScripts*>(data);
-    if (self->load() != TCL_OK) {
-        Tcl_BackgroundException(self->interp_, TCL_ERROR);
-    }
 }
 
 int HeldBackScripts::load() {

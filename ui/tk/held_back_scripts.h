@@ -7,7 +7,6 @@
 
 struct Tcl_Interp;
 struct Tcl_Obj;
-union _XEvent;
 
 namespace kiosk::tk {
 
@@ -15,28 +14,21 @@ namespace kiosk::tk {
 // themed widget set, which only the message dialogs use: some 10 ms of a 70 ms start. Those
 // files are held back while the script runs and loaded once the main window is shown or before
 // the first dialog, whichever comes first; the interpreter then holds all Tk's start leaves.
-// Must outlive the interpreter: the main window holds a handler that refers to it.
 class HeldBackScripts {
 public:
     explicit HeldBackScripts(Tcl_Interp* interp) : interp_(interp) {}
     HeldBackScripts(const HeldBackScripts&) = delete;
     HeldBackScripts& operator=(const HeldBackScripts&) = delete;
-    ~HeldBackScripts();
 
     // Runs Tk's start script, found as Tk's own tkInit finds it, with those files held back.
     // A standard Tcl result.
     int run_tk_start_script();
-
-    // Loads what was held back once the main window has been mapped and nothing else waits.
-    void load_once_main_window_shown();
 
     // Loads what was held back, in Tk's order, once. A standard Tcl result.
     int load();
 
 private:
     static int source_or_hold_back(void* data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]);
-    static void on_main_window_event(void* data, _XEvent* event);
-    static void load_in_background(void* data);
     bool holds_back(const std::filesystem::path& file) const;
 
     Tcl_Interp* interp_;

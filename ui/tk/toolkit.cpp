@@ -142,7 +142,8 @@ Toolkit::Toolkit(const char* program_path, const std::function<void()>& beside_s
     Tcl_SetVar2Ex(interp_.get(), "argc", nullptr, Tcl_NewIntObj(0), TCL_GLOBAL_ONLY);
     held_back_scripts_ = std::make_unique<HeldBackScripts>(interp_.get());
     start_tk(beside_scripts);
-    held_back_scripts_->load_once_main_window_shown();
+    watch_window(
+        ".", [this] { load_held_back_scripts(); }, [] {});
     register_picture_type();
     // Nothing may end the process behind the back of the C++ destructors.
     Tcl_DeleteCommand(interp_.get(), "exit");
@@ -198,10 +199,14 @@ std::string Toolkit::variable(std::string_view name) {
     return Value::adopt(value).text();
 }
 
-void Toolkit::message_box(DialogIcon icon, std::string_view title, std::string_view message) {
+void Toolkit::load_held_back_scripts() {
     if (held_back_scripts_->load() != TCL_OK) {
         throw CommandError(result_text(interp_.get()));
     }
+}
+
+void Toolkit::message_box(DialogIcon icon, std::string_view title, std::string_view message) {
+    load_held_back_scripts();
     call({"tk_messageBox", "-type", "ok", "-icon",
           icon == DialogIcon::warning ? "warning" : "error", "-title", title, "-message", message});
 }

@@ -77,8 +77,10 @@ private:
         void operator()(Tcl_Interp* interp) const;
     };
     void start_tk(const std::function<void()>& beside_scripts);
+    // Loads what Tk's start held back, once the main window is shown or before a dialog.
+    void load_held_back_scripts();
 
-    std::unique_ptr<HeldBackScripts> held_back_scripts_;  // outlives the interpreter
+    std::unique_ptr<HeldBackScripts> held_back_scripts_;
     std::unique_ptr<Tcl_Interp, InterpDeleter> interp_;
 };
 
