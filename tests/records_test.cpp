@@ -114,6 +114,23 @@ TEST(Records, ManyRecordsKeepTheFirstOfEachKey) {
     EXPECT_EQ(records.find_match("Naam5000", "Land"), std::nullopt);
 }
 
+// A lookup table sized to the number of keys alone is full at these counts, and a miss in it
+// would search forever: the kiosk would freeze on the first wrong name.
+TEST(Records, HitAndMissAtEveryPowerOfTwoOfDistinctRecords) {
+    for (std::size_t distinct = 1; distinct <= 4096; distinct *= 2) {
+        std::string text;
+        for (std::size_t i = 0; i < distinct; ++i) {
+            text += "Naam" + std::to_string(i) + ",Land,Stad," + std::to_string(i) + "\n";
+        }
+        const Records records{BulkString(text)};
+        const std::string last = std::to_string(distinct - 1);
+        EXPECT_EQ(records.find_match("naam" + last, "land"), last) << distinct << " records";
+        EXPECT_EQ(records.find_match("Niemand", "Nergensland"), std::nullopt)
+            << distinct << " records";
+        EXPECT_EQ(records.find_match("Naam0", "Elders"), std::nullopt) << distinct << " records";
+    }
+}
+
 TEST(Records, IndexedLaterCountsAtOnceAndFindsOnlyOnceIndexed) {
     Records records(BulkString("a,b,c,1\nA,B,c,2\nshort\n"), Records::Indexing::later);
     EXPECT_EQ(records.size(), 2U);

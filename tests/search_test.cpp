@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gui_fixture.h"
+#include "virtual_clock.h"
 
 namespace kiosk::testing {
 namespace {
@@ -35,6 +36,12 @@ protected:
         toolkit->call({".name_entry", "insert", 0, name});
         toolkit->call({".country_entry", "delete", 0, "end"});
         toolkit->call({".country_entry", "insert", 0, country});
+    }
+
+    // Handles every event that is due, timers included, without waiting for more.
+    void handle_pending_events() {
+        while (toolkit->process_event(false)) {
+        }
     }
 
     std::string field(const char* path) { return toolkit->call({path, "get"}).text(); }
@@ -184,26 +191,56 @@ TEST_F(SearchTest, PopupHoldsTheGrabSoTheSearchButtonTakesNoClick) {
     EXPECT_EQ(popups().size(), 1U);
 }
 
-TEST_F(SearchTest, PopupClosesItselfAfterTenTicks) {
+// The ticks counted on a clock that moves only when the test moves it: the popup stays through
+// nine ticks of one second and to the last microsecond before the tenth, and closes at it.
+TEST_F(SearchTest, PopupClosesAtItsTenthTickOfOneSecond) {
+    VirtualClock clock;
+    const std::string popup = open_popup();
+    ASSERT_FALSE(popup.empty());
+    for (int second = 1; second <= 9; ++second) {
+        clock.advance(1s);
+        handle_pending_events();
+        ASSERT_TRUE(exists(popup)) << "closed at tick " << second;
+    }
+    clock.advance(1s - 1us);
+    handle_pending_events();
+    ASSERT_TRUE(exists(popup)) << "closed before the tenth second";
+    clock.advance(1us);
+    handle_pending_events();
+    EXPECT_FALSE(exists(popup)) << "still open at the tenth tick";
+}
+
+TEST_F(SearchTest, EarlyClosedPopupLeavesTheNextItsFullTenSeconds) {
+    VirtualClock clock;
+    const std::string first = open_popup();
+    clock.advance(3s);
+    handle_pending_events();
+    toolkit->call({first + ".frame.close_button", "invoke"});
+    EXPECT_FALSE(exists(first));
+
+    const std::string second = open_popup();
+    ASSERT_NE(second, first);
+    // The first popup's ticks would have closed it seven seconds from now.
+    for (int second_tick = 1; second_tick <= 9; ++second_tick) {
+        clock.advance(1s);
+        handle_pending_events();
+    }
+    clock.advance(1s - 1us);
+    handle_pending_events();
+    EXPECT_TRUE(exists(second));
+    clock.advance(1us);
+    handle_pending_events();
+    EXPECT_FALSE(exists(second));
+}
+
+// The real timer, loosely: about ten seconds on the machine's own clock.
+TEST_F(SearchTest, PopupClosesItselfAfterAboutTenSeconds) {
     const auto opened = std::chrono::steady_clock::now();
     const std::string popup = open_popup();
     ASSERT_FALSE(popup.empty());
     EXPECT_FALSE(pump_until([&] { return !exists(popup); }, 9500ms));
     EXPECT_TRUE(pump_until([&] { return !exists(popup); }, 2000ms));
     EXPECT_GE(std::chrono::steady_clock::now() - opened, 9900ms);
-}
-
-TEST_F(SearchTest, EarlyClosedPopupLeavesTheNextItsFullTenSeconds) {
-    const std::string first = open_popup();
-    pump_for(3s);
-    toolkit->call({first + ".frame.close_button", "invoke"});
-    EXPECT_FALSE(exists(first));
-
-    const std::string second = open_popup();
-    ASSERT_NE(second, first);
-    // The first popup's ticks would have ended at ten seconds after it opened.
-    EXPECT_FALSE(pump_until([&] { return !exists(second); }, 9000ms));
-    EXPECT_TRUE(pump_until([&] { return !exists(second); }, 2500ms));
 }
 
 }  // namespace
