@@ -1,39 +1,28 @@
 #include "app/application_gui.h"
 
-#include <memory>
+#include <utility>
 
 #include "app/log.h"
 #include "app/resource_location.h"
-#include "data/data_file.h"
+#include "ui/logo_image.h"
+#include "ui/search.h"
 
 namespace kiosk {
 
-ApplicationGUI::ApplicationGUI(tk::Window main_window, std::unique_ptr<DataPreload> data_preload,
-                               std::unique_ptr<LogoPreload> logo_preload)
+ApplicationGUI::ApplicationGUI(tk::Window main_window, DataPreload data_file_to_load)
     : root(std::move(main_window)),
       default_font(toolkit(), "Arial", 20, "normal"),
       title_font(toolkit(), "Arial", 24, "bold"),
       result_font(toolkit(), "Arial", 20, "normal"),
-      preloaded_data(std::move(data_preload)),
-      preloaded_logo(std::move(logo_preload)) {
+      data_file(std::move(data_file_to_load)) {
     toolkit().call({"wm", "title", root.path(), "Velkorand Escaperoom"});
     toolkit().call({"wm", "geometry", root.path(), "700x600"});
     load_data();
     load_logo();
     create_widgets();
-    // Only a search needs the index: it is built once the window is shown, so that it takes
-    // nothing from the opening of the window.
-    toolkit().watch_window(
-        root.path(),
-        [records = std::weak_ptr(data)] {
-            if (const auto shown = records.lock()) {
-                shown->start();
-            }
-        },
-        [] {});
 }
 
-std::filesystem::path ApplicationGUI::resource_path(std::string_view relative_path) const {
+std::filesystem::path ApplicationGUI::resource_path(std::string_view relative_path) {
     const ResourceBase base = current_resource_base();
     log_line((base.from_package ? "Using package directory: " : "Using current directory: ") +
              base.folder.string());
@@ -46,36 +35,49 @@ std::filesystem::path ApplicationGUI::resource_path(std::string_view relative_pa
 }
 
 void ApplicationGUI::load_data() {
-    const auto file_path = resource_path("in.txt");
-    std::optional<PreloadedData> preloaded;
-    if (preloaded_data) {
-        preloaded = preloaded_data->take(file_path);
-        preloaded_data.reset();
-    }
-    DataFileLoad load;
-    if (preloaded) {
-        for (const auto& line : preloaded->log) {
-            log_line(line);
-        }
-        load = std::move(preloaded->load);
-    } else {
-        load = read_data_file(file_path, log_line, Records::Indexing::later);
-    }
+    DataFileLoad load = data_file->take(log_line);
+    data_file.reset();
     if (load.error) {
         log_line(*load.error);
         toolkit().message_box(tk::DialogIcon::error, "Error", *load.error);
         return;
     }
-    const std::size_t count = load.records.size();
-    data = std::make_shared<IndexedRecords>(std::move(load.records));
-    log_line("Loaded " + std::to_string(count) + " entries from data file");
-    if (count == 0) {
+    // The index is built while the window opens; a search before it is done waits for it.
+    data = std::make_unique<IndexedRecords>(std::move(load.records));
+    log_line("Loaded " + std::to_string(data->size()) + " entries from data file");
+    if (data->size() == 0) {
         warn("Waarschuwing", "Geen gegevens geladen uit bestand. Controleer het dataformaat.");
     }
 }
 
-const Records& ApplicationGUI::records() {
-    return data->get();
+void ApplicationGUI::load_logo() {
+    const auto logo_path = resource_path("brevolt.png");
+    try {
+        const RgbaImage image = read_logo_image(logo_path);
+        logo.emplace(toolkit(), image.width, image.height, image.pixels.data());
+    } catch (const std::exception& error) {
+        logo.reset();
+        log_line("Error loading logo: " + std::string(error.what()));
+        warn("Waarschuwing", "Kon logo niet laden: " + std::string(error.what()));
+    }
+}
+
+void ApplicationGUI::create_widgets() {
+    search_command = toolkit().create_command("kiosk_search", [this] { search(); });
+    widgets = create_main_window_widgets(
+        root, {default_font, logo ? std::optional(logo->name()) : std::nullopt,
+               search_command->name(), result_var});
+}
+
+void ApplicationGUI::search() {
+    run_search({root,
+                widgets.name_entry,
+                widgets.country_entry,
+                result_var,
+                {title_font.name(), result_font.name(), default_font.name()}},
+               [this](std::string_view name, std::string_view country) {
+                   return data->get().find_match(name, country);
+               });
 }
 
 void ApplicationGUI::warn(std::string_view title, std::string_view message) const {

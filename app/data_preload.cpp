@@ -4,36 +4,47 @@
 #include <utility>
 
 namespace kiosk {
+namespace {
 
-std::unique_ptr<DataPreload> DataPreload::start_if_large(std::filesystem::path path,
-                                                         std::uintmax_t threshold) {
+bool is_large_file(const std::filesystem::path& path, std::uintmax_t threshold) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::is_regular_file(status) ||
-        std::filesystem::file_size(path, error) < threshold || error) {
-        return nullptr;
+    if (error || !std::filesystem::is_regular_file(status)) {
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, error);
+    return !error && size >= threshold;
+}
+
+}  // namespace
+
+DataPreload::DataPreload(std::filesystem::path path, std::uintmax_t threshold)
+    : path_(std::move(path)) {
+    if (!is_large_file(path_, threshold)) {
+        return;
     }
     try {
-        return std::unique_ptr<DataPreload>(new DataPreload(std::move(path)));
+        read_ahead_ = std::async(std::launch::async, [path = path_] {
+            ReadAhead read;
+            read.load = read_data_file(
+                path, [&](const std::string& line) { read.log.push_back(line); },
+                Records::Indexing::later);
+            return read;
+        });
     } catch (const std::system_error&) {
-        return nullptr;  // no thread to be had: the file is read in turn
+        // No thread to be had: the file is read in turn.
     }
 }
 
-DataPreload::DataPreload(std::filesystem::path path)
-    : read_(std::async(std::launch::async, [path = std::move(path)] {
-          PreloadedData data{path, {}, {}};
-          data.load =
-              survey_data_file(path, [&](const std::string& line) { data.log.push_back(line); });
-          return data;
-      })) {}
-
-std::optional<PreloadedData> DataPreload::take(const std::filesystem::path& path) {
-    PreloadedData data = read_.get();
-    if (data.path != path) {
-        return std::nullopt;
+DataFileLoad DataPreload::take(const std::function<void(const std::string&)>& log) {
+    if (!read_ahead_.valid()) {
+        return read_data_file(path_, log, Records::Indexing::later);
     }
-    return data;
+    ReadAhead read = read_ahead_.get();
+    for (const auto& line : read.log) {
+        log(line);
+    }
+    return std::move(read.load);
 }
 
 }  // namespace kiosk

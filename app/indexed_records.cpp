@@ -6,13 +6,7 @@
 namespace kiosk {
 
 IndexedRecords::IndexedRecords(Records records)
-    : records_(std::move(records)), count_(records_.size()) {}
-
-void IndexedRecords::start() {
-    if (started_) {
-        return;
-    }
-    started_ = true;
+    : records_(std::move(records)), count_(records_.size()) {
     try {
         indexing_ = std::async(std::launch::async, [this] { records_.build_index(); });
     } catch (const std::system_error&) {
@@ -21,11 +15,9 @@ void IndexedRecords::start() {
 }
 
 const Records& IndexedRecords::get() {
-    started_ = true;
     if (indexing_.valid()) {
         indexing_.get();
     }
-    records_.build_index();  // nothing to do once built
     return records_;
 }
 

@@ -6,29 +6,24 @@
 
 namespace kiosk {
 
-// The records of the data file with their index: built on a second thread from `start` on, so
-// that a search finds it ready, or at once when the records are asked for before.
+// The records of the data file with their index, which is built on a second thread from the
+// moment the records are loaded, so that a search mostly finds it ready.
 class IndexedRecords {
 public:
     IndexedRecords() = default;
+    // Starts indexing `records`; indexes them at once when no thread can be had.
     explicit IndexedRecords(Records records);
     IndexedRecords(const IndexedRecords&) = delete;
     IndexedRecords& operator=(const IndexedRecords&) = delete;
 
-    // Known from the start: the count as the records were loaded, read while the index may
-    // be under way.
     std::size_t size() const { return count_; }
 
-    // Starts building the index on a second thread, the first time only; builds it at once
-    // when no thread can be had.
-    void start();
-    // The indexed records; waits for the index, or builds it when it was never started.
+    // The indexed records; waits for the index when it is still being built.
     const Records& get();
 
 private:
     Records records_;
-    std::size_t count_ = 0;
-    bool started_ = false;
+    std::size_t count_ = 0;       // read while the index thread works on `records_`
     std::future<void> indexing_;  // works on `records_`; going first, it waits for the thread
 };
 

@@ -56,11 +56,9 @@ const std::filesystem::path& data_file(Names names) {
 
 void ignore_log(const std::string&) {}
 
-// What a load does before it returns: everything, index included; what start-up waits for
-// before the window can open with a small file (records counted, the index built later on
-// another thread); or the same with a large file (records counted in one pass, their text read
-// later).
-enum class Loading { indexed, counted, surveyed };
+// What a load does before it returns: everything, index included; or what start-up waits for
+// before the window can open (records counted, the index built on another thread meanwhile).
+enum class Loading { indexed, counted };
 
 kiosk::DataFileLoad load_data_file(const std::filesystem::path& path, Loading loading) {
     switch (loading) {
@@ -68,8 +66,6 @@ kiosk::DataFileLoad load_data_file(const std::filesystem::path& path, Loading lo
             return kiosk::read_data_file(path, ignore_log, kiosk::Records::Indexing::now);
         case Loading::counted:
             return kiosk::read_data_file(path, ignore_log, kiosk::Records::Indexing::later);
-        case Loading::surveyed:
-            return kiosk::survey_data_file(path, ignore_log);
     }
     return {};
 }
@@ -96,10 +92,6 @@ BENCHMARK_CAPTURE(BM_LoadDataFile, repeated_names, Names::repeated, Loading::ind
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names_before_window, Names::distinct, Loading::counted)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names_before_window_surveyed, Names::distinct,
-                  Loading::surveyed)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 

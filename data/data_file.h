@@ -31,13 +31,4 @@ DataFileLoad read_data_file(const std::filesystem::path& file_path,
                             const std::function<void(const std::string&)>& log,
                             Records::Indexing indexing = Records::Indexing::now);
 
-// Loads the data file as read_data_file does, with the same log lines, error and record count,
-// in one pass through a buffer of `piece_size` bytes: the records' text is read again, from the
-// file kept open, when they are split. A large file then costs no memory of the program's
-// before that; memory taken fresh can cost more than reading the file. A file that is not
-// regular, or of 2 GiB and more, is read at once.
-DataFileLoad survey_data_file(const std::filesystem::path& file_path,
-                              const std::function<void(const std::string&)>& log,
-                              std::size_t piece_size = std::size_t{1} << 20);
-
 }  // namespace kiosk

@@ -53,20 +53,6 @@ std::size_t InputFile::read_into(std::span<char> buffer) {
     return used;
 }
 
-void InputFile::rewind() {
-    if (::lseek(descriptor_, 0, SEEK_SET) != 0) {
-        throw FileError(errno);
-    }
-}
-
-std::optional<std::uint64_t> InputFile::regular_file_size() const {
-    struct stat status {};
-    if (::fstat(descriptor_, &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(status.st_size);
-}
-
 BulkString InputFile::read_all() {
     struct stat status {};
     const bool sized = ::fstat(descriptor_, &status) == 0 && status.st_size > 0;

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -37,10 +35,6 @@ public:
     // Reads from the current position until `buffer` is full or the file ends; returns how many
     // bytes it read. Throws FileError on a read error.
     std::size_t read_into(std::span<char> buffer);
-    // Goes back to the start of the file; throws FileError when it cannot.
-    void rewind();
-    // The file's size when it is a regular file.
-    std::optional<std::uint64_t> regular_file_size() const;
 
 private:
     int descriptor_;

@@ -60,61 +60,44 @@ inline std::size_t set_bits_up_to_three(std::uint64_t bits) {
 
 // Counts the lines, split as for_each_line splits them, that hold three commas or more: the
 // records of a data file, since trimming a line never takes a comma. One pass over the text,
-// sixty-four bytes at a time where the processor allows, with no work per field; the text may
-// come in pieces cut anywhere.
-class RecordCounter {
-public:
-    void add(std::string_view piece) {
-        std::size_t i = 0;
-#if defined(__SSE2__)
-        for (; i + 64 <= piece.size(); i += 64) {
-            std::uint64_t line_ends = 0;
-            std::uint64_t commas = 0;
-            for (int part = 0; part < 4; ++part) {
-                const __m128i bytes =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + i + 16 * part));
-                line_ends |= block_bits(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-                                        part);
-                commas |= block_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), part);
-            }
-            while (line_ends != 0) {
-                const int end = std::countr_zero(line_ends);
-                const std::uint64_t before_end = (std::uint64_t{1} << end) - 1;
-                commas_in_line_ += detail::set_bits_up_to_three(commas & before_end);
-                records_ += commas_in_line_ >= 3 ? 1 : 0;
-                commas_in_line_ = 0;
-                commas &= ~before_end << 1;  // the commas after this line end
-                line_ends &= line_ends - 1;
-            }
-            commas_in_line_ += detail::set_bits_up_to_three(commas);
-        }
-#endif
-        for (; i < piece.size(); ++i) {
-            if (piece[i] == '\n' || piece[i] == '\r') {
-                records_ += commas_in_line_ >= 3 ? 1 : 0;
-                commas_in_line_ = 0;
-            } else if (piece[i] == ',') {
-                ++commas_in_line_;
-            }
-        }
-    }
-
-    // The records of all pieces so far, the last line counted whether or not it has ended.
-    std::size_t records() const {
-        return records_ + (commas_in_line_ >= 3 ? 1 : 0);
-    }
-
-private:
-    std::size_t records_ = 0;
-    std::size_t commas_in_line_ = 0;
-};
-
-// The records of `text`, as RecordCounter counts them.
+// sixty-four bytes at a time where the processor allows, with no work per field.
 inline std::size_t record_count(std::string_view text) {
-    RecordCounter counter;
-    counter.add(text);
-    return counter.records();
+    std::size_t records = 0;
+    std::size_t commas_in_line = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 64 <= text.size(); i += 64) {
+        std::uint64_t line_ends = 0;
+        std::uint64_t commas = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 16 * part));
+            line_ends |= block_bits(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                                    part);
+            commas |= block_bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), part);
+        }
+        while (line_ends != 0) {
+            const int end = std::countr_zero(line_ends);
+            const std::uint64_t before_end = (std::uint64_t{1} << end) - 1;
+            commas_in_line += detail::set_bits_up_to_three(commas & before_end);
+            records += commas_in_line >= 3 ? 1 : 0;
+            commas_in_line = 0;
+            commas &= ~before_end << 1;  // the commas after this line end
+            line_ends &= line_ends - 1;
+        }
+        commas_in_line += detail::set_bits_up_to_three(commas);
+    }
+#endif
+    for (; i < text.size(); ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            records += commas_in_line >= 3 ? 1 : 0;
+            commas_in_line = 0;
+        } else if (text[i] == ',') {
+            ++commas_in_line;
+        }
+    }
+    return records + (commas_in_line >= 3 ? 1 : 0);  // the last line, ended or not
 }
 
 // The three commas that split a trimmed line into name, country, city and result.

@@ -28,25 +28,7 @@ Records::Records(BulkString utf8_text, Indexing indexing)
     }
 }
 
-Records::Records(std::size_t count, TextSource source)
-    : source_(std::move(source)), count_(count), split_(false), indexed_(false) {}
-
-void Records::take_text_from_source() {
-    text_ = source_();
-    source_ = nullptr;
-    count_ = record_count(text_);
-    // Only a file grown past 4 GiB since it was counted gives more than records can hold.
-    if (count_ >= std::numeric_limits<std::uint32_t>::max() ||
-        text_.size() > std::numeric_limits<std::uint32_t>::max()) {
-        text_.clear();
-        count_ = 0;
-    }
-}
-
 void Records::split_lines() {
-    if (source_) {
-        take_text_from_source();
-    }
     fields_.reserve(count_);
     for_each_line(text_, [this](std::size_t begin, std::size_t end) { add_line(begin, end); });
     if (fields_.size() != count_) {

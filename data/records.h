@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,16 +19,9 @@ public:
     // Whether a new set of records is indexed for lookups at once or only by `build_index`.
     enum class Indexing { now, later };
 
-    // Gives the records' text, valid UTF-8, when they are split: for records counted in a pass
-    // over the data file before its text is kept.
-    using TextSource = std::function<BulkString()>;
-
     Records() = default;
     // Takes the data file's text, valid UTF-8, and keeps every line of four or more fields.
     explicit Records(BulkString utf8_text, Indexing indexing = Indexing::now);
-    // Records counted as `count`, whose text `source` gives when they are split. The count then
-    // becomes that of the text given, which differs only when the file changed in between.
-    Records(std::size_t count, TextSource source);
 
     // Splits and indexes the records for `find_match`, `find_record` and `operator[]`, which
     // throw std::logic_error before. Kept apart so that a large file's records can be counted
@@ -65,8 +57,6 @@ private:
 
     // Finds the fields of each of the counted records.
     void split_lines();
-    // Takes the text from `source_` and counts its records.
-    void take_text_from_source();
     // Keeps the line from `begin` to `end` when it is a record.
     void add_line(std::size_t begin, std::size_t end);
     // The part of `record`'s line from offset `from` to offset `to`.
@@ -78,7 +68,6 @@ private:
     static void key_for(std::string_view name, std::string_view country, Key& key);
     static std::uint64_t hash_of(const Key& key);
 
-    TextSource source_;
     BulkString text_;
     std::size_t count_ = 0;
     BulkVector<Fields> fields_;

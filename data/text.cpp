@@ -171,20 +171,6 @@ bool is_valid_utf8(std::string_view bytes) {
     return !first_invalid_utf8(bytes);
 }
 
-std::size_t utf8_complete_prefix(std::string_view bytes) {
-    const std::size_t size = bytes.size();
-    // The last sequence's lead is at most three bytes back, else it ended long before.
-    for (std::size_t back = 1; back <= std::min<std::size_t>(3, size); ++back) {
-        const auto byte = static_cast<unsigned char>(bytes[size - back]);
-        if ((byte & 0xC0) == 0x80) {
-            continue;
-        }
-        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
-        return length > back ? size - back : size;
-    }
-    return size;
-}
-
 BulkString latin1_to_utf8(std::string_view bytes) {
     const auto high = std::count_if(bytes.begin(), bytes.end(),
                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });

@@ -14,10 +14,6 @@ bool is_valid_utf8(std::string_view bytes);
 // The offset of the first byte that starts no valid UTF-8 sequence; nothing when all is valid.
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
 
-// The length of `bytes` less a sequence at their end that more bytes could still complete: how
-// far a text read in pieces can be checked before the next piece comes.
-std::size_t utf8_complete_prefix(std::string_view bytes);
-
 // Latin-1 maps each byte to the character of the same number.
 BulkString latin1_to_utf8(std::string_view bytes);
 

@@ -20,6 +20,7 @@ GuiTest::GuiTest() {
 
 void GuiTest::restart_toolkit() {
     kiosk.reset();
+    dialog_action.reset();
     toolkit.reset();
     toolkit.emplace("gui_tests");
     toolkit->call({"set", "::dialogs", ""});
@@ -28,18 +29,16 @@ void GuiTest::restart_toolkit() {
 
 GuiTest::~GuiTest() {
     kiosk.reset();
+    dialog_action.reset();
     toolkit.reset();
 }
 
 std::vector<std::string> GuiTest::start_kiosk(bool read_ahead) {
     const WorkingDirectory in_folder(folder.path());
-    auto data_preload =
-        read_ahead ? DataPreload::start_if_large(folder.path() / "in.txt", 0) : nullptr;
-    auto logo_preload =
-        read_ahead ? std::make_unique<LogoPreload>(folder.path() / "brevolt.png") : nullptr;
     ::testing::internal::CaptureStdout();
-    kiosk = std::make_unique<ApplicationGUI>(tk::Window(*toolkit, "."), std::move(data_preload),
-                                             std::move(logo_preload));
+    DataPreload data_file(ApplicationGUI::resource_path("in.txt"),
+                          read_ahead ? 0 : DataPreload::default_threshold);
+    kiosk = std::make_unique<ApplicationGUI>(tk::Window(*toolkit, "."), std::move(data_file));
     std::istringstream output(::testing::internal::GetCapturedStdout());
     std::vector<std::string> lines;
     for (std::string line; std::getline(output, line);) {
@@ -47,6 +46,40 @@ std::vector<std::string> GuiTest::start_kiosk(bool read_ahead) {
     }
     pump_until([&] { return toolkit->call({"winfo", "viewable", "."}).to_int() == 1; });
     return lines;
+}
+
+std::optional<std::string> GuiTest::search(const std::string& name, const std::string& country) {
+    for (const auto& [entry, text] :
+         {std::pair{".name_entry", name}, {".country_entry", country}}) {
+        toolkit->call({entry, "delete", 0, "end"});
+        toolkit->call({entry, "insert", 0, text});
+    }
+    toolkit->call({".search_button", "invoke"});
+    const tk::Value children = toolkit->call({"winfo", "children", "."});
+    const int count = toolkit->call({"llength", children}).to_int();
+    for (int i = 0; i < count; ++i) {
+        const std::string child = toolkit->call({"lindex", children, i}).text();
+        if (toolkit->call({"winfo", "class", child}).text() == "Toplevel") {
+            std::string text = widget_option(child + ".frame.message", "-text");
+            toolkit->call({"destroy", child});
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+void GuiTest::while_dialog_open(std::function<void()> action) {
+    toolkit->call({"bind", ".", "<Map>", "set ::main_window_shown 1"});
+    dialog_action =
+        toolkit->create_command("while_dialog_open", [this, action = std::move(action)] {
+            // Tk's own dialog handles events while it waits: the main window is shown meanwhile.
+            pump_until([&] {
+                return toolkit->call({"info", "exists", "::main_window_shown"}).to_int() == 1;
+            });
+            action();
+        });
+    toolkit->call(
+        {"proc", "tk_messageBox", "args", "lappend ::dialogs $args; while_dialog_open; return ok"});
 }
 
 std::vector<Dialog> GuiTest::dialogs() {

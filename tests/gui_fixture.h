@@ -37,10 +37,16 @@ protected:
     // Drops the kiosk and starts a fresh interpreter.
     void restart_toolkit();
     // Builds the kiosk in the working folder; returns the lines it logged. With
-    // `read_ahead`, the data file is read on a second thread first, as a large one is, and the
-    // logo is read ahead, as while Tk loads its scripts.
+    // `read_ahead`, the data file is read on a second thread first, as a large one is.
     std::vector<std::string> start_kiosk(bool read_ahead = false);
 
+    // Types `name` and `country` into the fields and presses the search button: the text of
+    // the popup it opened, which is closed again, or nothing when it opened none.
+    std::optional<std::string> search(const std::string& name, const std::string& country);
+
+    // Makes every dialog, as Tk's own does, let the main window be shown while it waits, and
+    // run `action` while it is open.
+    void while_dialog_open(std::function<void()> action);
     std::vector<Dialog> dialogs();
     std::string widget_option(const std::string& path, const char* option);
     bool exists(const std::string& path);
@@ -53,6 +59,7 @@ protected:
 
     TempFolder folder;
     std::optional<tk::Toolkit> toolkit;
+    std::unique_ptr<tk::Command> dialog_action;
     std::unique_ptr<ApplicationGUI> kiosk;
 };
 

@@ -161,18 +161,13 @@ TEST(Records, CountAndSplitAgreeWhereverLineEndsAndCommasFall) {
     }
 }
 
-TEST(IndexedRecords, AnswerAlikeWhetherTheIndexWasStartedOrNot) {
-    for (const bool started : {true, false}) {
-        IndexedRecords records(
-            Records(BulkString("a,b,c,1\nA,B,c,2\nshort\n"), Records::Indexing::later));
-        EXPECT_EQ(records.size(), 2U);
-        if (started) {
-            records.start();
-            records.start();
-        }
-        EXPECT_EQ(records.get().find_match("A", "b"), "1");
-        EXPECT_EQ(records.get()[1].result, "2");
-    }
+TEST(IndexedRecords, CountAtOnceAndAnswerOnceIndexed) {
+    IndexedRecords records(
+        Records(BulkString("a,b,c,1\nA,B,c,2\nshort\n"), Records::Indexing::later));
+    EXPECT_EQ(records.size(), 2U);
+    EXPECT_EQ(records.get().find_match("A", "b"), "1");
+    EXPECT_EQ(records.get()[1].result, "2");
+    EXPECT_EQ(IndexedRecords().get().find_match("a", "b"), std::nullopt);
 }
 
 TEST(Records, EmptyRecordsMatchNothing) {

@@ -69,26 +69,59 @@ TEST_F(StartupTest, DataFileReadAheadStartsExactlyAsReadInTurn) {
     EXPECT_EQ(toolkit->variable("result_var"), "");
 }
 
-TEST_F(StartupTest, LogoReadAheadStartsExactlyAsReadInTurn) {
-    folder.write("in.txt", "Anna,Nederland,Utrecht,kamer 3\n");
-    const std::string logo = file_text(source_resource("brevolt.png"));
-    const std::optional<std::string> logos[] = {logo, std::nullopt, "Anna,Nederland\n",
-                                                logo.substr(0, 200)};
-    for (const auto& bytes : logos) {
-        std::filesystem::remove(folder.path() / "brevolt.png");
-        if (bytes) {
-            folder.write("brevolt.png", *bytes);
+// What happens to the data file while the logo's warning is open, or after start-up: the kiosk
+// answers from the records it logged.
+struct FileChange {
+    const char* what;
+    std::function<void(TempFolder&)> change;
+};
+
+TEST_F(StartupTest, RecordsAreTheOnesLoggedWhateverHappensToTheFileAfterwards) {
+    const std::string logged = "Anna,Nederland,Utrecht,kamer 3\nJan,Belgie,Gent,kamer 4\n";
+    const std::string other = "Piet,Duitsland,Keulen,kamer 5\n";
+    const FileChange changes[] = {
+        {"overwritten in place", [&](TempFolder& f) { f.write("in.txt", other); }},
+        {"truncated", [](TempFolder& f) { f.write("in.txt", ""); }},
+        {"deleted", [](TempFolder& f) { std::filesystem::remove(f.path() / "in.txt"); }},
+        {"replaced by a rename",
+         [&](TempFolder& f) {
+             std::filesystem::rename(f.write("new.txt", other), f.path() / "in.txt");
+         }},
+    };
+    for (const bool read_ahead : {true, false}) {
+        for (const bool during_dialog : {true, false}) {
+            for (const auto& change : changes) {
+                SCOPED_TRACE(std::string(change.what) + (read_ahead ? ", read ahead" : "") +
+                             (during_dialog ? ", while the logo's warning is open" : ""));
+                folder.write("in.txt", logged);
+                restart_toolkit();
+                if (during_dialog) {
+                    while_dialog_open([&] { change.change(folder); });
+                }
+                EXPECT_EQ(start_kiosk(read_ahead).at(4), "Loaded 2 entries from data file");
+                if (!during_dialog) {
+                    change.change(folder);
+                }
+                EXPECT_EQ(search("jan", "belgie"), "kamer 4");
+                EXPECT_EQ(search("Piet", "Duitsland"), std::nullopt);
+            }
         }
-        restart_toolkit();
-        const auto in_turn = start_kiosk();
-        const auto in_turn_dialogs = dialogs();
-        const bool in_turn_shows_logo = exists(".logo_label");
-        restart_toolkit();
-        EXPECT_EQ(start_kiosk(true), in_turn);
-        EXPECT_EQ(dialogs(), in_turn_dialogs);
-        EXPECT_EQ(exists(".logo_label"), in_turn_shows_logo);
-        EXPECT_EQ(in_turn_shows_logo, bytes == logo);
     }
+}
+
+// The main window is shown while a start-up dialog holds the start: the records are indexed
+// from what was read all the same, and the first search reads nothing again.
+TEST_F(StartupTest, RecordsLoadedBeforeAStartUpDialogAnswerWithoutANewRead) {
+    folder.write("in.txt", "Anna,Nederland,Utrecht,kamer 3\n");
+    bool shown_during_dialog = false;
+    while_dialog_open([&] {
+        shown_during_dialog = toolkit->call({"winfo", "ismapped", "."}).to_int() == 1;
+    });
+    const auto lines = start_kiosk(true);  // no logo: its warning is shown
+    EXPECT_EQ(lines.at(8), "Error loading logo: No such file or directory");
+    EXPECT_TRUE(shown_during_dialog);
+    folder.write("in.txt", "");  // a read now would find no records
+    EXPECT_EQ(search("anna", "NEDERLAND"), "kamer 3");
 }
 
 struct ResourceCase {

@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-#include <thread>
-
 #include "gui_fixture.h"
 #include "ui/tk/errors.h"
+#include "ui/tk/named_resource.h"
 #include "ui/tk/timer.h"
 
 namespace kiosk::testing {
@@ -86,85 +84,26 @@ TEST_F(ToolkitTest, ExitIsNoCommandAndCommandsGoWithTheirHandle) {
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(ToolkitTest, WorkBesideTkScriptsRunsOnceOnItsOwnThreadAndTkStartsWhole) {
-    int runs = 0;
-    std::thread::id worker;
-    toolkit.reset();
-    toolkit.emplace("gui_tests", [&] {
-        ++runs;
-        worker = std::this_thread::get_id();
-    });
-    EXPECT_EQ(runs, 1);
-    EXPECT_NE(worker, std::this_thread::get_id());
-    // Tk's own scripts were found and loaded: the class bindings of buttons come from them.
-    EXPECT_NE(toolkit->call({"bind", "Button"}).text(), "");
-
-    // Work ahead of time that fails leaves Tk's start alone.
-    toolkit.reset();
-    toolkit.emplace("gui_tests", [] { throw std::runtime_error("no logo"); });
-    EXPECT_NE(toolkit->call({"bind", "Entry"}).text(), "");
-}
-
-// What Tk's start leaves in an interpreter: the commands of Tk's namespaces, the named fonts,
-// class bindings, virtual events, images and the theme of the themed widgets.
-constexpr const char* tk_state_script = R"(
-    set state {}
-    set namespaces {::tk ::ttk}
-    while {[llength $namespaces]} {
-        set namespaces [lassign $namespaces ns]
-        lappend state $ns [lsort [info commands ${ns}::*]]
-        lappend namespaces {*}[namespace children $ns]
+TEST_F(ToolkitTest, PhotoHoldsTheStraightRgbaPixelsItWasGiven) {
+    // Opaque, half transparent and fully transparent pixels, two rows of three.
+    const unsigned char rgba[] = {255, 0,  0,  255, 0, 128, 0, 128, 0,   0,   255, 0,
+                                  10,  20, 30, 255, 1, 2,   3, 1,   200, 100, 50,  254};
+    const tk::Photo photo(*toolkit, 3, 2, rgba);
+    EXPECT_EQ(toolkit->call({"image", "type", photo.name()}).text(), "photo");
+    EXPECT_EQ(toolkit->call({"image", "width", photo.name()}).to_int(), 3);
+    EXPECT_EQ(toolkit->call({"image", "height", photo.name()}).to_int(), 2);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            const unsigned char* pixel = &rgba[4 * (3 * y + x)];
+            const std::string expected = std::to_string(pixel[0]) + " " + std::to_string(pixel[1]) +
+                                         " " + std::to_string(pixel[2]);
+            EXPECT_EQ(toolkit->call({photo.name(), "get", x, y}).text(), expected) << x << y;
+            EXPECT_EQ(toolkit->call({photo.name(), "transparency", "get", x, y}).to_int(),
+                      pixel[3] == 0 ? 1 : 0)
+                << x << y;
+        }
     }
-    foreach font [lsort [font names]] {
-        lappend state $font [font configure $font]
-    }
-    foreach class {all Button Entry Label Listbox Menu Menubutton Scale Scrollbar Spinbox
-                   Text Toplevel Panedwindow TButton TEntry TCombobox TNotebook Treeview} {
-        lappend state $class [lsort [bind $class]]
-    }
-    lappend state [lsort [event info]] [lsort [image names]] [ttk::style theme use]
-)";
-
-constexpr const char* fonts_script = R"(
-    set fonts {}
-    foreach font [lsort [font names]] {
-        lappend fonts $font [font configure $font]
-    }
-    set fonts
-)";
-
-// Tk started as a plain Tcl program starts it, in an interpreter of its own.
-class StandardTk {
-public:
-    explicit StandardTk(tk::Toolkit& toolkit) : toolkit_(toolkit) {
-        toolkit_.call({"interp", "create", "standard_tk"});
-        toolkit_.call({"standard_tk", "eval", "package require Tk"});
-    }
-    StandardTk(const StandardTk&) = delete;
-    StandardTk& operator=(const StandardTk&) = delete;
-    ~StandardTk() { toolkit_.call({"interp", "delete", "standard_tk"}); }
-
-    std::string evaluate(const char* script) {
-        return toolkit_.call({"standard_tk", "eval", script}).text();
-    }
-
-private:
-    tk::Toolkit& toolkit_;
-};
-
-TEST_F(ToolkitTest, ShownMainWindowEndsWithTkAsItsOwnStartLeavesIt) {
-    StandardTk standard(*toolkit);
-    // The main window's widgets are made before it is shown: the named fonts are all there.
-    EXPECT_EQ(toolkit->call({"eval", fonts_script}).text(), standard.evaluate(fonts_script));
-
-    const std::string expected = standard.evaluate(tk_state_script);
-    EXPECT_TRUE(pump_until([&] { return toolkit->call({"winfo", "ismapped", "."}).to_int(); }));
-    std::string state;
-    EXPECT_TRUE(pump_until([&] {
-        state = toolkit->call({"eval", tk_state_script}).text();
-        return state == expected;
-    }));
-    EXPECT_EQ(state, expected);
+    EXPECT_THROW(toolkit->put_photo("no_such_image", 3, 2, rgba), tk::CommandError);
 }
 
 TEST_F(ToolkitTest, FirstDialogBeforeTheMainWindowIsShownHasItsIcon) {

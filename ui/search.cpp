@@ -1,6 +1,7 @@
-#include "app/application_gui.h"
+#include "ui/search.h"
+
 #include "data/text.h"
-#include "ui/result_popup.h"
+#include "ui/tk/toolkit.h"
 
 namespace kiosk {
 namespace {
@@ -10,30 +11,30 @@ constexpr int popup_offset = 50;
 
 }  // namespace
 
-void ApplicationGUI::search() {
-    tk::Toolkit& tk = toolkit();
-    const std::string name_text = tk.call({name_entry, "get"}).text();
-    const std::string country_text = tk.call({country_entry, "get"}).text();
+void run_search(const SearchForm& form, const FindMatch& find_match) {
+    tk::Toolkit& tk = form.root.toolkit();
+    const std::string name_text = tk.call({form.name_entry, "get"}).text();
+    const std::string country_text = tk.call({form.country_entry, "get"}).text();
     const std::string_view name = text::trim(name_text);
     const std::string_view country = text::trim(country_text);
     if (name.empty() || country.empty()) {
-        warn("Waarschuwing!", "Vul een naam en land in!");
+        tk.message_box(tk::DialogIcon::warning, "Waarschuwing!", "Vul een naam en land in!");
         return;
     }
 
-    const std::optional<std::string> result_text = records().find_match(name, country);
+    const std::optional<std::string> result_text = find_match(name, country);
     if (!result_text) {
-        tk.set_variable(result_var, "Geen match gevonden");
+        tk.set_variable(form.result_var, "Geen match gevonden");
         return;
     }
 
-    const int x = tk.call({"winfo", "x", root.path()}).to_int() + popup_offset;
-    const int y = tk.call({"winfo", "y", root.path()}).to_int() + popup_offset;
-    ResultPopup::open(root, {title_font.name(), result_font.name(), default_font.name()}, x, y,
-                      *result_text);
-    tk.call({name_entry, "delete", 0, "end"});
-    tk.call({country_entry, "delete", 0, "end"});
-    tk.set_variable(result_var, "");
+    const std::string& root = form.root.path();
+    const int x = tk.call({"winfo", "x", root}).to_int() + popup_offset;
+    const int y = tk.call({"winfo", "y", root}).to_int() + popup_offset;
+    ResultPopup::open(form.root, form.popup_fonts, x, y, *result_text);
+    tk.call({form.name_entry, "delete", 0, "end"});
+    tk.call({form.country_entry, "delete", 0, "end"});
+    tk.set_variable(form.result_var, "");
 }
 
 }  // namespace kiosk

@@ -1,19 +1,13 @@
 // Arbitrary bytes as the data file: its reader, its check and the match rule must neither crash
 // nor disagree with the rule as written: the first record in file order whose trimmed,
-// lower-cased name and country equal the trimmed, lower-cased input. Surveyed in pieces, as a
-// large file is, the file must load as it does read whole.
-#include <unistd.h>
-
+// lower-cased name and country equal the trimmed, lower-cased input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "check/data_check.h"
 #include "data/data_file.h"
@@ -57,51 +51,6 @@ void expect(bool holds) {
     }
 }
 
-// The file the bytes are written to for the loaders, removed when the fuzzer ends.
-class FuzzFile {
-public:
-    FuzzFile()
-        : path_(std::filesystem::temp_directory_path() /
-                ("kiosk-fuzz-" + std::to_string(::getpid()) + ".txt")) {}
-    FuzzFile(const FuzzFile&) = delete;
-    FuzzFile& operator=(const FuzzFile&) = delete;
-    ~FuzzFile() {
-        std::error_code ignored;
-        std::filesystem::remove(path_, ignored);
-    }
-
-    const std::filesystem::path& write(std::string_view bytes) const {
-        std::ofstream(path_, std::ios::binary).write(bytes.data(), std::ssize(bytes));
-        return path_;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
-void expect_same_records(Records& surveyed, const Records& read) {
-    surveyed.build_index();
-    expect(surveyed.size() == read.size());
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        expect(surveyed[i] == read[i]);
-    }
-}
-
-void survey_in_pieces(std::string_view bytes, std::size_t piece_size) {
-    static const FuzzFile file;
-    const auto& path = file.write(bytes);
-    std::vector<std::string> read_log;
-    std::vector<std::string> surveyed_log;
-    const kiosk::DataFileLoad read =
-        kiosk::read_data_file(path, [&](const std::string& line) { read_log.push_back(line); });
-    kiosk::DataFileLoad surveyed = kiosk::survey_data_file(
-        path, [&](const std::string& line) { surveyed_log.push_back(line); }, piece_size);
-    expect(surveyed_log == read_log);
-    expect(surveyed.error == read.error);
-    expect(surveyed.records.size() == read.records.size());
-    expect_same_records(surveyed.records, read.records);
-}
-
 void ask(const Records& records, std::string_view name, std::string_view country) {
     const auto found = records.find_record(name, country);
     expect(found == first_by_the_rule(records, name, country));
@@ -138,6 +87,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t end = cut + (data[1] % (size - cut + 1));
         ask(records, as_input(bytes.substr(cut, end - cut)), as_input(bytes.substr(end)));
     }
-    survey_in_pieces(bytes, size == 0 ? 1 : 1 + data[size - 1] % 70);
     return 0;
 }

@@ -21,9 +21,9 @@ Font::Font(Toolkit& toolkit, std::string_view family, int points, std::string_vi
           toolkit.call({"font", "create", "-family", family, "-size", points, "-weight", weight})
               .text()) {}
 
-Picture::Picture(Toolkit& toolkit, int width, int height, const unsigned char* rgba)
-    : NamedResource(toolkit, "image", toolkit.call({"image", "create", "picture"}).text()) {
-    toolkit.put_picture(name(), width, height, rgba);
+Photo::Photo(Toolkit& toolkit, int width, int height, const unsigned char* rgba)
+    : NamedResource(toolkit, "image", toolkit.call({"image", "create", "photo"}).text()) {
+    toolkit.put_photo(name(), width, height, rgba);
 }
 
 }  // namespace kiosk::tk

@@ -32,11 +32,10 @@ public:
     Font(Toolkit& toolkit, std::string_view family, int points, std::string_view weight);
 };
 
-// An image holding a copy of straight RGBA pixels, rows from the top. It is shown without
-// asking the X server for colours first where the display allows (see picture_type.h).
-class Picture : public NamedResource {
+// A photo image holding a copy of `width` x `height` straight RGBA pixels, rows from the top.
+class Photo : public NamedResource {
 public:
-    Picture(Toolkit& toolkit, int width, int height, const unsigned char* rgba);
+    Photo(Toolkit& toolkit, int width, int height, const unsigned char* rgba);
 };
 
 }  // namespace kiosk::tk

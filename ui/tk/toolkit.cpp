@@ -4,20 +4,21 @@
 #include <tk.h>
 
 #include <exception>
-#include <system_error>
-#include <thread>
+#include <vector>
 
 #include "ui/tk/errors.h"
-#include "ui/tk/evaluate_words.h"
-#include "ui/tk/font_configuration.h"
-#include "ui/tk/held_back_scripts.h"
-#include "ui/tk/picture_type.h"
 
 namespace kiosk::tk {
 namespace {
 
 std::string result_text(Tcl_Interp* interp) {
     return Value::adopt(Tcl_GetObjResult(interp)).text();
+}
+
+// Makes `error` the interpreter's result; returns TCL_ERROR.
+int set_error(Tcl_Interp* interp, const std::exception& error) {
+    Tcl_SetObjResult(interp, Value(error.what()).get());
+    return TCL_ERROR;
 }
 
 // What a C++ command runs. Tcl_Preserve keeps it alive while it runs even when the command
@@ -37,8 +38,7 @@ int run_command(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*) {
     try {
         command->action();
     } catch (const std::exception& error) {
-        Tcl_SetObjResult(interp, Value(error.what()).get());
-        status = TCL_ERROR;
+        status = set_error(interp, error);
     }
     Tcl_Release(command);
     return status;
@@ -59,8 +59,7 @@ void run_in_background(Tcl_Interp* interp, const std::function<void()>& action) 
     try {
         action();
     } catch (const std::exception& error) {
-        Tcl_SetObjResult(interp, Value(error.what()).get());
-        Tcl_BackgroundException(interp, TCL_ERROR);
+        Tcl_BackgroundException(interp, set_error(interp, error));
     }
 }
 
@@ -74,39 +73,6 @@ void on_structure_event(ClientData data, XEvent* event) {
         delete watch;
         run_in_background(interp, on_destroyed);
     }
-}
-
-// What runs on a second thread while Tk loads its scripts.
-void work_beside_scripts(const std::function<void()>& beside_scripts) {
-    load_font_configuration();
-    if (!beside_scripts) {
-        return;
-    }
-    try {
-        beside_scripts();
-    } catch (const std::exception&) {
-        // Only work ahead of time: what failed is done again in turn.
-    }
-}
-
-// What Tk's start is to do once it has opened the display.
-struct TkStart {
-    std::function<void()> once_display_open;
-    HeldBackScripts* scripts;
-};
-
-// Tk's start runs a command tkInit, when one is defined, in place of its own search for
-// tk.tcl, once it has opened the display (tkWindow.c).
-int run_tk_init(ClientData data, Tcl_Interp* interp, int, Tcl_Obj* const*) {
-    Tcl_DeleteCommand(interp, "tkInit");
-    auto* start = static_cast<TkStart*>(data);
-    try {
-        start->once_display_open();
-    } catch (const std::exception& error) {
-        Tcl_SetObjResult(interp, Value(error.what()).get());
-        return TCL_ERROR;
-    }
-    return start->scripts->run_tk_start_script();
 }
 
 }  // namespace
@@ -131,49 +97,35 @@ void Toolkit::InterpDeleter::operator()(Tcl_Interp* interp) const {
     Tcl_DeleteInterp(interp);
 }
 
-Toolkit::Toolkit(const char* program_path, const std::function<void()>& beside_scripts) {
+Toolkit::Toolkit(const char* program_path) {
     Tcl_FindExecutable(program_path);
     interp_.reset(Tcl_CreateInterp());
-    if (Tcl_Init(interp_.get()) != TCL_OK) {
-        throw StartError(result_text(interp_.get()));
-    }
     // The program takes no arguments; Tk_Init would read argv as its own options.
     Tcl_SetVar2Ex(interp_.get(), "argv", nullptr, Tcl_NewListObj(0, nullptr), TCL_GLOBAL_ONLY);
     Tcl_SetVar2Ex(interp_.get(), "argc", nullptr, Tcl_NewIntObj(0), TCL_GLOBAL_ONLY);
-    held_back_scripts_ = std::make_unique<HeldBackScripts>(interp_.get());
-    start_tk(beside_scripts);
-    watch_window(
-        ".", [this] { load_held_back_scripts(); }, [] {});
-    register_picture_type();
+    if (Tcl_Init(interp_.get()) != TCL_OK || Tk_Init(interp_.get()) != TCL_OK) {
+        throw StartError(result_text(interp_.get()));
+    }
     // Nothing may end the process behind the back of the C++ destructors.
     Tcl_DeleteCommand(interp_.get(), "exit");
 }
 
 Toolkit::~Toolkit() = default;
 
-void Toolkit::start_tk(const std::function<void()>& beside_scripts) {
-    std::jthread worker;  // joined as start_tk returns
-    TkStart start{[&] {
-                      try {
-                          worker = std::jthread(work_beside_scripts, std::cref(beside_scripts));
-                      } catch (const std::system_error&) {
-                          // No second thread to be had: Tk loads the font configuration with
-                          // its first font.
-                      }
-                  },
-                  held_back_scripts_.get()};
-    Tcl_CreateObjCommand(interp_.get(), "tkInit", run_tk_init, &start, nullptr);
-    const int status = Tk_Init(interp_.get());
-    Tcl_DeleteCommand(interp_.get(), "tkInit");  // still there when Tk failed before running it
+void Toolkit::check(int status) const {
     if (status != TCL_OK) {
-        throw StartError(result_text(interp_.get()));
+        throw CommandError(result_text(interp_.get()));
     }
 }
 
 Value Toolkit::call(std::initializer_list<Value> words) {
-    if (evaluate_words(interp_.get(), words) != TCL_OK) {
-        throw CommandError(result_text(interp_.get()));
+    std::vector<Tcl_Obj*> objects;
+    objects.reserve(words.size());
+    for (const Value& word : words) {
+        objects.push_back(word.get());
     }
+    check(Tcl_EvalObjv(interp_.get(), static_cast<int>(objects.size()), objects.data(),
+                       TCL_EVAL_GLOBAL));
     return Value::adopt(Tcl_GetObjResult(interp_.get()));
 }
 
@@ -183,30 +135,20 @@ std::unique_ptr<Command> Toolkit::create_command(std::string name, std::function
 
 void Toolkit::set_variable(std::string_view name, std::string_view utf8) {
     const Value variable_name(name);
-    if (Tcl_ObjSetVar2(interp_.get(), variable_name.get(), nullptr, Value(utf8).get(),
-                       TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) == nullptr) {
-        throw CommandError(result_text(interp_.get()));
-    }
+    const bool set = Tcl_ObjSetVar2(interp_.get(), variable_name.get(), nullptr, Value(utf8).get(),
+                                    TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG) != nullptr;
+    check(set ? TCL_OK : TCL_ERROR);
 }
 
 std::string Toolkit::variable(std::string_view name) {
     const Value variable_name(name);
     Tcl_Obj* value = Tcl_ObjGetVar2(interp_.get(), variable_name.get(), nullptr,
                                     TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
-    if (value == nullptr) {
-        throw CommandError(result_text(interp_.get()));
-    }
+    check(value != nullptr ? TCL_OK : TCL_ERROR);
     return Value::adopt(value).text();
 }
 
-void Toolkit::load_held_back_scripts() {
-    if (held_back_scripts_->load() != TCL_OK) {
-        throw CommandError(result_text(interp_.get()));
-    }
-}
-
 void Toolkit::message_box(DialogIcon icon, std::string_view title, std::string_view message) {
-    load_held_back_scripts();
     call({"tk_messageBox", "-type", "ok", "-icon",
           icon == DialogIcon::warning ? "warning" : "error", "-title", title, "-message", message});
 }
@@ -216,20 +158,24 @@ void Toolkit::watch_window(std::string_view path, std::function<void()> on_mappe
     const std::string window_path(path);
     Tk_Window window =
         Tk_NameToWindow(interp_.get(), window_path.c_str(), Tk_MainWindow(interp_.get()));
-    if (window == nullptr) {
-        throw CommandError(result_text(interp_.get()));
-    }
+    check(window != nullptr ? TCL_OK : TCL_ERROR);
     Tk_CreateEventHandler(
         window, StructureNotifyMask, on_structure_event,
         new WindowWatch{interp_.get(), std::move(on_mapped), std::move(on_destroyed)});
 }
 
-void Toolkit::put_picture(std::string_view image_name, int width, int height,
-                          const unsigned char* rgba) {
+void Toolkit::put_photo(std::string_view image_name, int width, int height,
+                        const unsigned char* rgba) {
     const std::string name(image_name);
-    if (put_picture_pixels(interp_.get(), name.c_str(), width, height, rgba) != TCL_OK) {
-        throw CommandError(result_text(interp_.get()));
+    Tk_PhotoHandle photo = Tk_FindPhoto(interp_.get(), name.c_str());
+    if (photo == nullptr) {
+        throw CommandError("no photo image \"" + name + "\"");
     }
+    // Tk only reads the block's pixels.
+    Tk_PhotoImageBlock block{
+        const_cast<unsigned char*>(rgba), width, height, 4 * width, 4, {0, 1, 2, 3}};
+    check(Tk_PhotoPutBlock(interp_.get(), photo, &block, 0, 0, width, height,
+                           TK_PHOTO_COMPOSITE_SET));
 }
 
 void Toolkit::run_main_loop() {

@@ -12,8 +12,6 @@ struct Tcl_Interp;
 
 namespace kiosk::tk {
 
-class HeldBackScripts;
-
 enum class DialogIcon { warning, error };
 
 // A Tcl command whose work is done in C++; deleted from the interpreter with this handle.
@@ -38,11 +36,7 @@ class Toolkit {
 public:
     // Starts Tcl and Tk with no arguments of their own. Throws StartError with Tk's reason
     // when it cannot start, for instance without a display.
-    // `beside_scripts` runs on a second thread while Tk loads its own scripts, once the display
-    // is open (a second thread any earlier slows the opening: see DataPreload), and has ended
-    // when the constructor returns. It must not touch Tcl or Tk; what it throws is dropped, so
-    // it may only do work that is done again in turn when it is missing.
-    explicit Toolkit(const char* program_path, const std::function<void()>& beside_scripts = {});
+    explicit Toolkit(const char* program_path);
     Toolkit(const Toolkit&) = delete;
     Toolkit& operator=(const Toolkit&) = delete;
     ~Toolkit();
@@ -64,8 +58,8 @@ public:
     void watch_window(std::string_view path, std::function<void()> on_mapped,
                       std::function<void()> on_destroyed);
 
-    // Copies straight RGBA pixels, rows from the top, into the picture image `image_name`.
-    void put_picture(std::string_view image_name, int width, int height, const unsigned char* rgba);
+    // Copies straight RGBA pixels, rows from the top, into the photo image `image_name`.
+    void put_photo(std::string_view image_name, int width, int height, const unsigned char* rgba);
 
     // Handles events until the main window has been destroyed.
     void run_main_loop();
@@ -76,11 +70,9 @@ private:
     struct InterpDeleter {
         void operator()(Tcl_Interp* interp) const;
     };
-    void start_tk(const std::function<void()>& beside_scripts);
-    // Loads what Tk's start held back, once the main window is shown or before a dialog.
-    void load_held_back_scripts();
+    // Throws CommandError with the interpreter's result unless `status` is TCL_OK.
+    void check(int status) const;
 
-    std::unique_ptr<HeldBackScripts> held_back_scripts_;
     std::unique_ptr<Tcl_Interp, InterpDeleter> interp_;
 };
 
