@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "data/data_file.h"
+#include "data/text.h"
 #include "peak_memory.h"
 
 namespace {
@@ -94,6 +96,17 @@ BENCHMARK_CAPTURE(BM_LoadDataFile, repeated_names, Names::repeated, Loading::ind
 BENCHMARK_CAPTURE(BM_LoadDataFile, distinct_names_before_window, Names::distinct, Loading::counted)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The UTF-8 check of the whole file, which decides between UTF-8 and Latin-1.
+void BM_CheckUtf8(benchmark::State& state) {
+    std::ifstream in(data_file(Names::distinct), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kiosk::text::is_valid_utf8(bytes));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()) * state.iterations());
+}
+BENCHMARK(BM_CheckUtf8)->Unit(benchmark::kMillisecond);
 
 const kiosk::Records& loaded_records() {
     static const kiosk::DataFileLoad load =

@@ -8,12 +8,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include "data/byte_masks.h"
 
 namespace kiosk::text {
 namespace {
@@ -55,62 +54,6 @@ const UCaseMap* root_case_map() {
     return map.get();
 }
 
-// One bit for each of the sixteen bytes at `p` that is not ASCII.
-int ascii_block_mask(const unsigned char* p) {
-#if defined(__SSE2__)
-    return _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-#else
-    int mask = 0;
-    for (int i = 0; i < 16; ++i) {
-        mask |= (p[i] >> 7) << i;
-    }
-    return mask;
-#endif
-}
-
-#if defined(__SSE2__)
-// Bit k of each mask stands for byte k of the sixty-four at `p`: not ASCII, a two-byte lead
-// (C2..DF), a continuation (80..BF).
-struct ShortSequenceMasks {
-    std::uint64_t high = 0;
-    std::uint64_t leads = 0;
-    std::uint64_t continuations = 0;
-};
-
-ShortSequenceMasks short_sequence_masks(const unsigned char* p) {
-    ShortSequenceMasks masks;
-    for (int part = 0; part < 4; ++part) {
-        const __m128i block =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + std::ptrdiff_t{16} * part));
-        // As signed bytes, continuations are -128..-65 and two-byte leads -62..-33.
-        const __m128i leads = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)),
-                                            _mm_cmplt_epi8(block, _mm_set1_epi8(-32)));
-        const __m128i continuations = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
-        masks.high |= block_bits(block, part);
-        masks.leads |= block_bits(leads, part);
-        masks.continuations |= block_bits(continuations, part);
-    }
-    return masks;
-}
-
-// The first of the sixty-four-byte groups from `p` that holds more than ASCII and well-formed
-// two-byte sequences (Latin, Greek, Cyrillic letters), or the start of a sequence running into
-// the last bytes: most data files are checked here, without a branch per sequence.
-const unsigned char* skip_short_sequences(const unsigned char* p, const unsigned char* end) {
-    std::uint64_t lead_carried = 0;  // the group before ended in a lead
-    while (end - p >= 64) {
-        const ShortSequenceMasks masks = short_sequence_masks(p);
-        if ((masks.leads | masks.continuations) != masks.high ||
-            masks.continuations != ((masks.leads << 1) | lead_carried)) {
-            break;
-        }
-        lead_carried = masks.leads >> 63;
-        p += 64;
-    }
-    return p - lead_carried;
-}
-#endif
-
 }  // namespace
 
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
@@ -118,17 +61,19 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
     const auto* const begin = p;
     const auto* const end = p + bytes.size();
     while (p < end) {
-#if defined(__SSE2__)
-        p = skip_short_sequences(p, end);
-#endif
-        // Then ASCII is skipped sixteen bytes at a time, and other sequences checked one by one.
-        while (end - p >= 16) {
-            const int high_bits = ascii_block_mask(p);
+        // ASCII is skipped eight bytes at a time; other sequences are checked one by one.
+        while (end - p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, sizeof word);
+            const std::uint64_t high_bits = word & 0x8080808080808080ULL;
             if (high_bits != 0) {
-                p += std::countr_zero(static_cast<unsigned>(high_bits));
+                // The first byte in memory is the word's lowest on a little-endian machine.
+                p += (std::endian::native == std::endian::little ? std::countr_zero(high_bits)
+                                                                 : std::countl_zero(high_bits)) /
+                     8;
                 break;
             }
-            p += 16;
+            p += 8;
         }
         if (p == end) {
             break;
