@@ -1,12 +1,11 @@
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
+
+#include "data/bulk_memory.h"
 
 namespace kiosk {
 
@@ -28,13 +27,7 @@ public:
         if (bytes < bulk_bytes) {
             return std::allocator<T>().allocate(count);
         }
-        void* block =
-            ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) {
-            throw std::bad_alloc();
-        }
-        ::madvise(block, bytes, MADV_HUGEPAGE);
-        return static_cast<T*>(block);
+        return static_cast<T*>(allocate_bulk_memory(bytes));
     }
 
     void deallocate(T* block, std::size_t count) noexcept {
@@ -42,7 +35,7 @@ public:
         if (bytes < bulk_bytes) {
             std::allocator<T>().deallocate(block, count);
         } else {
-            ::munmap(block, bytes);
+            free_bulk_memory(block, bytes);
         }
     }
 

@@ -1,6 +1,5 @@
 #include "data/data_file.h"
 
-#include <cerrno>
 #include <exception>
 
 #include "data/input_file.h"
@@ -42,7 +41,7 @@ DataFileLoad read_data_file(const std::filesystem::path& file_path,
         }
         return {Records(std::move(decoded.text), indexing), std::nullopt};
     } catch (const FileError& error) {
-        if (error.error_number() == ENOENT) {
+        if (error.not_found()) {
             return {{}, "Input file not found at: " + file_path.string()};
         }
         return {{}, "Error loading data: " + std::string(error.what())};

@@ -12,14 +12,17 @@ namespace kiosk {
 // Opening or reading a file failed; the message is the operating system's text for it.
 class FileError : public std::runtime_error {
 public:
-    explicit FileError(int error_number);
-    int error_number() const { return error_number_; }
+    FileError(const std::string& message, bool not_found)
+        : std::runtime_error(message), not_found_(not_found) {}
+    // Whether the file, or a folder on its path, does not exist.
+    bool not_found() const { return not_found_; }
 
 private:
-    int error_number_;
+    bool not_found_;
 };
 
-// A file opened for reading, closed again with its owner.
+// A file opened for reading, closed again with its owner. The one place that opens and reads
+// files, with a branch for each platform.
 class InputFile {
 public:
     // Throws FileError when the file cannot be opened; a folder counts as one that cannot.
@@ -37,7 +40,14 @@ public:
     std::size_t read_into(std::span<char> buffer);
 
 private:
+    // The size the system reports for the file; 0 when it reports none.
+    std::size_t reported_size() const;
+
+#ifdef _WIN32
+    void* handle_;
+#else
     int descriptor_;
+#endif
 };
 
 }  // namespace kiosk
