@@ -55,6 +55,10 @@ std::optional<std::string> GuiTest::search(const std::string& name, const std::s
         toolkit->call({entry, "insert", 0, text});
     }
     toolkit->call({".search_button", "invoke"});
+    return take_popup_text();
+}
+
+std::optional<std::string> GuiTest::take_popup_text() {
     const tk::Value children = toolkit->call({"winfo", "children", "."});
     const int count = toolkit->call({"llength", children}).to_int();
     for (int i = 0; i < count; ++i) {

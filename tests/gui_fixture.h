@@ -43,6 +43,8 @@ protected:
     // Types `name` and `country` into the fields and presses the search button: the text of
     // the popup it opened, which is closed again, or nothing when it opened none.
     std::optional<std::string> search(const std::string& name, const std::string& country);
+    // The text of the popup that is open, which is closed; nothing when none is.
+    std::optional<std::string> take_popup_text();
 
     // Makes every dialog, as Tk's own does, let the main window be shown while it waits, and
     // run `action` while it is open.

@@ -41,16 +41,7 @@ protected:
     // Searches and returns the popup's text, or nothing on a miss; closes the popup.
     std::optional<std::string> search() {
         click(".search_button");
-        const tk::Value children = toolkit->call({"winfo", "children", "."});
-        for (int i = 0, count = toolkit->call({"llength", children}).to_int(); i < count; ++i) {
-            const std::string child = toolkit->call({"lindex", children, i}).text();
-            if (toolkit->call({"winfo", "class", child}).text() == "Toplevel") {
-                std::string text = widget_option(child + ".frame.message", "-text");
-                toolkit->call({"destroy", child});
-                return text;
-            }
-        }
-        return std::nullopt;
+        return take_popup_text();
     }
 };
 
