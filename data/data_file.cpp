@@ -42,7 +42,7 @@ DataFileLoad read_data_file(const std::filesystem::path& file_path,
         return {Records(std::move(decoded.text), indexing), std::nullopt};
     } catch (const FileError& error) {
         if (error.not_found()) {
-            return {{}, "Input file not found at: " + file_path.string()};
+            return {{}, "Input file not found at: " + text::utf8(file_path)};
         }
         return {{}, "Error loading data: " + std::string(error.what())};
     } catch (const std::exception& error) {

@@ -116,6 +116,11 @@ bool is_valid_utf8(std::string_view bytes) {
     return !first_invalid_utf8(bytes);
 }
 
+std::string utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 BulkString latin1_to_utf8(std::string_view bytes) {
     const auto high = std::count_if(bytes.begin(), bytes.end(),
                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });

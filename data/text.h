@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace kiosk::text {
 bool is_valid_utf8(std::string_view bytes);
 // The offset of the first byte that starts no valid UTF-8 sequence; nothing when all is valid.
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
+
+// A path as UTF-8, whatever the platform's own form of it (UTF-16 on Windows).
+std::string utf8(const std::filesystem::path& path);
 
 // Latin-1 maps each byte to the character of the same number.
 BulkString latin1_to_utf8(std::string_view bytes);

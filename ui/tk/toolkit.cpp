@@ -4,8 +4,11 @@
 #include <tk.h>
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "data/text.h"
 #include "ui/tk/errors.h"
 
 namespace kiosk::tk {
@@ -103,6 +106,17 @@ Toolkit::Toolkit(const char* program_path) {
     // The program takes no arguments; Tk_Init would read argv as its own options.
     Tcl_SetVar2Ex(interp_.get(), "argv", nullptr, Tcl_NewListObj(0, nullptr), TCL_GLOBAL_ONLY);
     Tcl_SetVar2Ex(interp_.get(), "argc", nullptr, Tcl_NewIntObj(0), TCL_GLOBAL_ONLY);
+    // Tcl looks for its library beside its DLL's parent folder and where it was built to be
+    // installed. A program that carries the library in lib/ beside itself, as the Windows
+    // package does, names that folder, as Tcl asks programs that embed it to do.
+    const std::string program = call({"info", "nameofexecutable"}).text();
+    const auto library =
+        std::filesystem::path(std::u8string(program.begin(), program.end())).parent_path() / "lib" /
+        ("tcl" TCL_VERSION);
+    std::error_code error;
+    if (std::filesystem::is_directory(library, error)) {
+        call({"set", "tcl_library", text::utf8(library)});
+    }
     if (Tcl_Init(interp_.get()) != TCL_OK || Tk_Init(interp_.get()) != TCL_OK) {
         throw StartError(result_text(interp_.get()));
     }
