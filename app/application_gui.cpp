@@ -18,9 +18,14 @@ ApplicationGUI::ApplicationGUI(tk::Window main_window, DataPreload data_file_to_
       data_file(std::move(data_file_to_load)) {
     toolkit().call({"wm", "title", root.path(), "Velkorand Escaperoom"});
     toolkit().call({"wm", "geometry", root.path(), "700x600"});
-    load_data();
-    load_logo();
-    create_widgets();
+    for (const auto step : {&ApplicationGUI::load_data, &ApplicationGUI::load_logo,
+                            &ApplicationGUI::create_widgets}) {
+        // The player may close the main window while a start-up dialog is open: the start ends.
+        if (!toolkit().has_main_window()) {
+            return;
+        }
+        (this->*step)();
+    }
 }
 
 std::filesystem::path ApplicationGUI::resource_path(std::string_view relative_path) {

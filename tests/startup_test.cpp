@@ -124,6 +124,22 @@ TEST_F(StartupTest, RecordsLoadedBeforeAStartUpDialogAnswerWithoutANewRead) {
     EXPECT_EQ(search("anna", "NEDERLAND"), "kamer 3");
 }
 
+// Closing the main window while a start-up dialog is open ends the start there, quietly.
+TEST_F(StartupTest, MainWindowClosedDuringAStartUpDialogEndsTheStart) {
+    const std::string base = folder.path().string();
+    while_dialog_open([&] { toolkit->call({"destroy", "."}); });
+    const WorkingDirectory in_folder(folder.path());
+    ::testing::internal::CaptureStdout();
+    EXPECT_NO_THROW(
+        kiosk = std::make_unique<ApplicationGUI>(
+            tk::Window(*toolkit, "."), DataPreload(ApplicationGUI::resource_path("in.txt"))));
+    const std::string log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log, "Using current directory: " + base + "\nLooking for resource at: " + base +
+                       "/in.txt\nFile exists: False\nInput file not found at: " + base +
+                       "/in.txt\n");
+    EXPECT_FALSE(toolkit->has_main_window());
+}
+
 struct ResourceCase {
     const char* what;
     std::optional<std::string> data_file;

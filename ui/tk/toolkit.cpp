@@ -162,9 +162,20 @@ std::string Toolkit::variable(std::string_view name) {
     return Value::adopt(value).text();
 }
 
+bool Toolkit::has_main_window() const {
+    return Tk_MainWindow(interp_.get()) != nullptr;
+}
+
 void Toolkit::message_box(DialogIcon icon, std::string_view title, std::string_view message) {
-    call({"tk_messageBox", "-type", "ok", "-icon",
-          icon == DialogIcon::warning ? "warning" : "error", "-title", title, "-message", message});
+    try {
+        call({"tk_messageBox", "-type", "ok", "-icon",
+              icon == DialogIcon::warning ? "warning" : "error", "-title", title, "-message",
+              message});
+    } catch (const CommandError&) {
+        if (has_main_window()) {
+            throw;
+        }
+    }
 }
 
 void Toolkit::watch_window(std::string_view path, std::function<void()> on_mapped,

@@ -50,7 +50,11 @@ public:
     void set_variable(std::string_view name, std::string_view utf8);
     std::string variable(std::string_view name);
 
-    // A modal message box with one OK button; returns once it is dismissed.
+    // Whether the main window is still there: the player may close it at any time.
+    bool has_main_window() const;
+
+    // A modal message box with one OK button; returns once it is dismissed, or once the main
+    // window has been closed while it was open.
     void message_box(DialogIcon icon, std::string_view title, std::string_view message);
 
     // Calls `on_mapped` whenever the window `path` is mapped and `on_destroyed` once when it
