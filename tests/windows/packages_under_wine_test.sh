@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# The Windows packages under Wine on the suite's X display, in a Wine prefix of their own:
+# - the zip unpacked into a folder whose name has spaces, non-ASCII letters and "&", its kiosk
+#   started from another folder: the log lines exactly, with Windows paths; the window's title
+#   and size; a miss; a hit whose popup shows the record's text; "Sluiten"; the window closed
+#   with status 0;
+# - the same kiosk without in.txt beside it: the "Error" dialog, then the window;
+# - the installer run silently, the installed kiosk started from a foreign working directory
+#   and finding its files, then the uninstaller run silently, leaving nothing behind.
+# Wine draws no window frame without a window manager, and Tk's widgets are no X windows of
+# their own under Wine: the form is driven at fixed places in the main window, and what the
+# kiosk shows is read from the screen by OCR (tesseract).
+#
+# Usage: packages_under_wine_test.sh ZIP SETUP CLOSE_WINDOW
+set -uo pipefail
+zip=$(realpath "$1") setup=$(realpath "$2") close_window=$(realpath "$3")
+work=$(mktemp -d)
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all
+kiosk_pid=
+cleanup() {
+    [[ -n $kiosk_pid ]] && kill "$kiosk_pid" 2>/dev/null
+    wineserver -k 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+passed=0 failed=0
+check() {  # what, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $what"
+    fi
+}
+
+wineboot -i >/dev/null 2>&1
+
+# Waits up to $1 seconds for a visible window named exactly $2; prints its id.
+window_named() {
+    local id
+    for _ in $(seq $(($1 * 10))); do
+        id=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n 1)
+        [[ -n $id ]] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+no_window_named() {
+    for _ in $(seq $(($1 * 10))); do
+        [[ -z $(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null) ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The text OCR reads in window $1, optionally cropped to $2 (WxH+X+Y), on one line. Enlarged,
+# the dialog's small type reads reliably.
+text_in() {
+    import -window "$1" ${2:+-crop "$2"} "$work/screen.png" &&
+        convert "$work/screen.png" -resize 300% "$work/screen.png" &&
+        tesseract "$work/screen.png" - 2>/dev/null | tr '\n' ' '
+}
+contains() { [[ $1 == *"$2"* ]]; }
+# The width and the height of window $1, into `width` and `height`.
+size_of() {
+    IFS=x read -r width height < <(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')
+}
+# Clicks at $2 $3 inside window $1. Wine misses a click that comes with the pointer's move.
+click_in() {
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + $2)) $((Y + $3))
+    sleep 0.3
+    xdotool click 1
+    sleep 0.3
+}
+# The main window's form, as Tk lays it out under Wine with the logo: name and country fields,
+# search button.
+search() {  # main window, name, country
+    click_in "$1" 375 188
+    xdotool key ctrl+slash BackSpace  # Tk's select-all, then away with it
+    xdotool type --delay 30 "$2"
+    click_in "$1" 375 265
+    xdotool key ctrl+slash BackSpace
+    xdotool type --delay 30 "$3"
+    click_in "$1" 313 356
+    xdotool mousemove 1200 1000
+    sleep 1
+}
+start_kiosk() {  # program (a Windows path), working folder
+    (cd "$2" && exec wine "$1" >"$work/out" 2>/dev/null) &
+    kiosk_pid=$!
+}
+# Closes the main window $1 as a window manager does; the kiosk must end with status 0.
+close_and_expect_status_0() {
+    "$close_window" "$1"
+    local status=124
+    for _ in $(seq 150); do
+        if ! kill -0 "$kiosk_pid" 2>/dev/null; then
+            wait "$kiosk_pid"
+            status=$?
+            break
+        fi
+        sleep 0.1
+    done
+    kiosk_pid=
+    [[ $status -eq 0 ]] || { echo "status $status"; return 1; }
+}
+log_is() {
+    local actual
+    actual=$(tr -d '\r' <"$work/out")
+    [[ $actual == "$1" ]] || { printf 'log:\n%s\nexpected:\n%s\n' "$actual" "$1"; return 1; }
+}
+good_start_log() {  # the package folder as Windows names it
+    printf '%s\n' "Using package directory: $1" "Looking for resource at: $1\\in.txt" \
+        "File exists: True" "Successfully opened file with encoding: utf-8" \
+        "Loaded 12 entries from data file" "Using package directory: $1" \
+        "Looking for resource at: $1\\brevolt.png" "File exists: True"
+}
+
+# The zip, unpacked where the folder's name is hard on paths.
+package="$work/Escaperoom Zoë & Łukasz"
+mkdir "$work/unpacked" "$work/elsewhere"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+mv "$work"/unpacked/velkorand-kiosk-*-win64 "$package"
+windows_package="Z:${package//\//\\}"
+
+start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
+if main=$(window_named 60 "Velkorand Escaperoom"); then
+    sleep 1
+    check "the zip's kiosk logs its package folder" log_is "$(good_start_log "$windows_package")"
+    size_of "$main"
+    check "the window is 700x600" test "${width}x$height" == 700x600
+    search "$main" "Niemand" "Nergensland"
+    check "a miss shows \"Geen match gevonden\"" \
+        contains "$(text_in "$main" 700x150+0+380)" "Geen match gevonden"
+    check "a miss opens no popup" no_window_named 1 popup1
+    search "$main" "Anna de Vries" "Nederland"
+    if popup=$(window_named 10 popup1); then
+        sleep 1
+        check "the popup shows the record's text" \
+            contains "$(text_in "$popup")" "Ga naar kamer 3 en zoek onder de blauwe lamp."
+        size_of "$popup"
+        click_in "$popup" $((width / 2)) $((height - 50))
+        check "\"Sluiten\" closes the popup" no_window_named 10 popup1
+    else
+        check "a hit opens the popup" false
+    fi
+    check "the zip's kiosk ends with status 0" close_and_expect_status_0 "$main"
+else
+    check "the zip's kiosk opens its window" false
+    cat "$work/out"
+fi
+
+# Without in.txt beside the program: the error dialog, then the window all the same.
+mv "$package/in.txt" "$work/in.txt"
+start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
+if dialog=$(window_named 60 Error); then
+    sleep 1
+    check "the dialog says the data file is missing" \
+        contains "$(text_in "$dialog")" "Input file not found at"
+    size_of "$dialog"
+    click_in "$dialog" $((width / 2)) $((height - 20))  # its OK button
+    check "OK closes the dialog" no_window_named 10 Error
+    if main=$(window_named 30 "Velkorand Escaperoom"); then
+        sleep 1
+        expected=$(printf '%s\n' "Using package directory: $windows_package" \
+            "Looking for resource at: $windows_package\\in.txt" "File exists: False" \
+            "Input file not found at: $windows_package\\in.txt" \
+            "Using package directory: $windows_package" \
+            "Looking for resource at: $windows_package\\brevolt.png" "File exists: True")
+        check "a missing data file is logged" log_is "$expected"
+        check "the kiosk without data ends with status 0" close_and_expect_status_0 "$main"
+    else
+        check "the window opens after the dialog" false
+    fi
+else
+    check "a missing data file shows the \"Error\" dialog" false
+fi
+mv "$work/in.txt" "$package/in.txt"
+
+# The installer, silently; the installed kiosk; the uninstaller, silently.
+programs="$WINEPREFIX/drive_c/Program Files"
+installed="$programs/Velkorand Kiosk"
+shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velkorand Escaperoom.lnk"
+before=$(cd "$programs" && find . | sort)
+wine "$setup" /S >/dev/null 2>&1
+for _ in $(seq 300); do
+    [[ -f $installed/uninstall.exe ]] && break
+    sleep 0.2
+done
+check "the installer installs under Program Files" test -f "$installed/velkorand-kiosk.exe"
+check "the installer makes the Start-menu entry" test -f "$shortcut"
+start_kiosk 'C:\Program Files\Velkorand Kiosk\velkorand-kiosk.exe' "$work/elsewhere"
+if main=$(window_named 60 "Velkorand Escaperoom"); then
+    sleep 1
+    check "the installed kiosk finds its files" \
+        log_is "$(good_start_log 'C:\Program Files\Velkorand Kiosk')"
+    check "the installed kiosk ends with status 0" close_and_expect_status_0 "$main"
+else
+    check "the installed kiosk opens its window" false
+fi
+wine 'C:\Program Files\Velkorand Kiosk\uninstall.exe' /S >/dev/null 2>&1
+# The uninstaller runs on from a copy of itself; wait for it to have removed the folder.
+for _ in $(seq 300); do
+    [[ -e $installed ]] || break
+    sleep 0.2
+done
+check "the uninstaller leaves nothing under Program Files" \
+    test "$(cd "$programs" && find . | sort)" == "$before"
+check "the uninstaller removes the Start-menu entry" test ! -e "$shortcut"
+registry_entry_gone() {
+    ! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VelkorandKiosk' \
+        >/dev/null 2>&1
+}
+check "the uninstaller removes its registry entry" registry_entry_gone
+
+echo "windows: $passed passed, $failed failed"
+((failed == 0))
