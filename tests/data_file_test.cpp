@@ -97,7 +97,14 @@ TEST(DataFile, FolderInPlaceOfTheFileIsAnErrorWithTheSystemsText) {
     std::filesystem::create_directory(path);
     const Loaded loaded = load(path);
     EXPECT_TRUE(loaded.log.empty());
+#ifdef _WIN32
+    // Windows refuses to open a folder as a file, with its own text for a refused access
+    // ("Access is denied.", or Wine's "Access denied.").
+    EXPECT_TRUE(loaded.load.error.value_or("").starts_with("Error loading data: Access"))
+        << loaded.load.error.value_or("no error");
+#else
     EXPECT_EQ(loaded.load.error, "Error loading data: Is a directory");
+#endif
 }
 
 }  // namespace
