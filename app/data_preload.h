@@ -23,8 +23,6 @@ public:
     // Starts reading `path` when it is a regular file of at least `threshold` bytes.
     explicit DataPreload(std::filesystem::path path, std::uintmax_t threshold = default_threshold);
 
-    const std::filesystem::path& path() const { return path_; }
-
     // The records, counted but not yet indexed, with the lines reading them wrote to `log`:
     // waits for the read ahead, or reads the file now. Once only.
     DataFileLoad take(const std::function<void(const std::string&)>& log);

@@ -5,8 +5,7 @@
 
 namespace kiosk {
 
-IndexedRecords::IndexedRecords(Records records)
-    : records_(std::move(records)), count_(records_.size()) {
+IndexedRecords::IndexedRecords(Records records) : records_(std::move(records)) {
     try {
         indexing_ = std::async(std::launch::async, [this] { records_.build_index(); });
     } catch (const std::system_error&) {

@@ -16,14 +16,14 @@ public:
     IndexedRecords(const IndexedRecords&) = delete;
     IndexedRecords& operator=(const IndexedRecords&) = delete;
 
-    std::size_t size() const { return count_; }
+    // Read while the index thread works: splitting and indexing leave the count alone.
+    std::size_t size() const { return records_.size(); }
 
     // The indexed records; waits for the index when it is still being built.
     const Records& get();
 
 private:
     Records records_;
-    std::size_t count_ = 0;       // read while the index thread works on `records_`
     std::future<void> indexing_;  // works on `records_`; going first, it waits for the thread
 };
 

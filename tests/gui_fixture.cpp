@@ -48,12 +48,16 @@ std::vector<std::string> GuiTest::start_kiosk(bool read_ahead) {
     return lines;
 }
 
-std::optional<std::string> GuiTest::search(const std::string& name, const std::string& country) {
+void GuiTest::type(const std::string& name, const std::string& country) {
     for (const auto& [entry, text] :
          {std::pair{".name_entry", name}, {".country_entry", country}}) {
         toolkit->call({entry, "delete", 0, "end"});
         toolkit->call({entry, "insert", 0, text});
     }
+}
+
+std::optional<std::string> GuiTest::search(const std::string& name, const std::string& country) {
+    type(name, country);
     toolkit->call({".search_button", "invoke"});
     return take_popup_text();
 }

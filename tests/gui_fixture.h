@@ -40,6 +40,8 @@ protected:
     // `read_ahead`, the data file is read on a second thread first, as a large one is.
     std::vector<std::string> start_kiosk(bool read_ahead = false);
 
+    // Puts `name` and `country` into the fields in place of what they held.
+    void type(const std::string& name, const std::string& country);
     // Types `name` and `country` into the fields and presses the search button: the text of
     // the popup it opened, which is closed again, or nothing when it opened none.
     std::optional<std::string> search(const std::string& name, const std::string& country);

@@ -31,13 +31,6 @@ protected:
         start_kiosk();
     }
 
-    void type(const std::string& name, const std::string& country) {
-        toolkit->call({".name_entry", "delete", 0, "end"});
-        toolkit->call({".name_entry", "insert", 0, name});
-        toolkit->call({".country_entry", "delete", 0, "end"});
-        toolkit->call({".country_entry", "insert", 0, country});
-    }
-
     // Handles every event that is due, timers included, without waiting for more.
     void handle_pending_events() {
         while (toolkit->process_event(false)) {
