@@ -28,7 +28,7 @@ std::string quoted(std::string_view text) {
     return quoted;
 }
 
-// The first byte that is not UTF-8, where it stands, and what Latin-1 makes of it and the
+// The first byte that is not UTF-8, where it stands, and what Windows-1252 makes of it and the
 // bytes above 0x7F right after it.
 Finding first_invalid_byte(std::string_view bytes, std::size_t offset) {
     std::size_t line = 0;
@@ -52,11 +52,34 @@ Finding first_invalid_byte(std::string_view bytes, std::size_t offset) {
                       static_cast<unsigned char>(c));
         hex += digits;
     }
-    const BulkString shown = text::latin1_to_utf8(invalid);
+    const BulkString shown = text::windows1252_to_utf8(invalid);
     return {line, character_count(bytes.substr(line_begin, offset - line_begin)) + 1,
             "not valid UTF-8 (bytes " + hex +
-                "), so the kiosk reads the whole file as Latin-1 and shows " +
+                "), so the kiosk reads the whole file as latin-1 (Windows-1252) and shows " +
                 quoted(std::string_view(shown)) + " here"};
+}
+
+// The first of the five bytes Windows-1252 leaves unassigned in `line`, read as Windows-1252:
+// each shows as an invisible control character.
+std::optional<Finding> first_unassigned_byte(std::string_view line, std::size_t number) {
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (is_continuation_byte(line[i])) {
+            continue;
+        }
+        ++column;
+        // Decoded, each is the two-byte form of the control character of its own number.
+        const auto byte = static_cast<unsigned char>(i + 1 < line.size() ? line[i + 1] : 0);
+        if (static_cast<unsigned char>(line[i]) == 0xC2 && text::unassigned_in_windows1252(byte)) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", byte);
+            return Finding{number, column,
+                           std::string("byte ") + hex +
+                               " has no character in Windows-1252: the kiosk shows an invisible "
+                               "control character here"};
+        }
+    }
+    return std::nullopt;
 }
 
 class RecordChecker {
@@ -71,9 +94,15 @@ public:
         }
         if (!record_commas(trimmed)) {
             const auto fields = std::count(trimmed.begin(), trimmed.end(), ',') + 1;
-            add(number, "skipped: " + std::to_string(fields) +
-                            (fields == 1 ? " field" : " fields") +
-                            ", a record needs name, country, city and result");
+            std::string message = "skipped: " + std::to_string(fields) +
+                                  (fields == 1 ? " field" : " fields") +
+                                  ", a record needs name, country, city and result";
+            if (trimmed.find(';') != std::string_view::npos) {
+                message +=
+                    "; its semicolons are how a spreadsheet in a Dutch or German locale "
+                    "saves CSV, but the kiosk splits at commas only";
+            }
+            add(number, std::move(message));
             return;
         }
         const std::size_t index = record_lines_.size();
@@ -88,6 +117,7 @@ public:
                                 " has the same name and country");
             }
         }
+        check_quotes(number, entry);
         if (text::trim(entry.result).empty()) {
             add(number, "empty result: the popup shows no text");
         } else if (const auto length = character_count(entry.result);
@@ -112,6 +142,25 @@ private:
                             " has white space around it, which the kiosk ignores");
         }
         return true;
+    }
+
+    // Reports the fields a spreadsheet wrapped in double quotes; the kiosk keeps the quotes.
+    void check_quotes(std::size_t number, const DataEntry& entry) {
+        const std::pair<const char*, const std::string*> fields[] = {{"name", &entry.name},
+                                                                     {"country", &entry.country},
+                                                                     {"city", &entry.city},
+                                                                     {"result", &entry.result}};
+        std::string quoted_fields;
+        for (const auto& [what, field] : fields) {
+            const std::string_view trimmed = text::trim(*field);
+            if (trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"') {
+                quoted_fields += (quoted_fields.empty() ? "" : ", ") + std::string(what);
+            }
+        }
+        if (!quoted_fields.empty()) {
+            add(number, "wrapped in double quotes, as a spreadsheet saves them: " + quoted_fields +
+                            "; the kiosk keeps the quotes, which no player types");
+        }
     }
 
     void add(std::size_t line, std::string message) {
@@ -142,8 +191,16 @@ DataCheck check_data_file(BulkString bytes) {
     RecordChecker checker(records, check.findings);
     std::size_t number = 0;
     const std::string_view text = decoded.text;
+    const bool windows1252 = check.encoding != "utf-8";
     for_each_line(text, [&](std::size_t begin, std::size_t end) {
-        checker.check_line(++number, text::trim(text.substr(begin, end - begin)));
+        const std::string_view line = text.substr(begin, end - begin);
+        ++number;
+        if (windows1252) {
+            if (auto finding = first_unassigned_byte(line, number)) {
+                check.findings.push_back(std::move(*finding));
+            }
+        }
+        checker.check_line(number, text::trim(line));
     });
     if (records.empty()) {
         check.findings.push_back(

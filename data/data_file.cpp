@@ -18,7 +18,9 @@ std::string opened_line(std::string_view encoding) {
 
 DecodedDataFile decode_data_file(BulkString bytes) {
     if (!text::is_valid_utf8(bytes)) {
-        return {text::latin1_to_utf8(bytes), "latin-1", false};
+        // "latin-1" is what operators and their tools call the file; Windows editors mean
+        // Windows-1252 by it, whose letters and punctuation at 0x80 to 0x9F Latin-1 lacks.
+        return {text::windows1252_to_utf8(bytes), "latin-1", false};
     }
     // Editors on Windows start UTF-8 files with a byte-order mark; no player can type it.
     const bool byte_order_mark_dropped = bytes.starts_with(byte_order_mark);

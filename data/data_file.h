@@ -17,16 +17,16 @@ struct DataFileLoad {
 
 struct DecodedDataFile {
     BulkString text;       // UTF-8
-    const char* encoding;  // "utf-8", or "latin-1" when the bytes are not valid UTF-8
+    const char* encoding;  // "utf-8", or "latin-1" (read as Windows-1252) when not valid UTF-8
     bool byte_order_mark_dropped;
 };
 
 // The data file's text from its bytes: UTF-8 without a leading byte-order mark, or else the
-// bytes read as Latin-1.
+// bytes read as Windows-1252, the "latin-1" of Windows editors.
 DecodedDataFile decode_data_file(BulkString bytes);
 
-// Reads the data file as UTF-8, or as Latin-1 when it is not valid UTF-8, writing each
-// attempt to `log`.
+// Reads the data file as UTF-8, or as "latin-1" (Windows-1252) when it is not valid UTF-8, writing
+// each attempt to `log`.
 DataFileLoad read_data_file(const std::filesystem::path& file_path,
                             const std::function<void(const std::string&)>& log,
                             Records::Indexing indexing = Records::Indexing::now);

@@ -121,18 +121,42 @@ std::string utf8(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-BulkString latin1_to_utf8(std::string_view bytes) {
-    const auto high = std::count_if(bytes.begin(), bytes.end(),
-                                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    BulkString utf8;
-    utf8.reserve(bytes.size() + static_cast<std::size_t>(high));
+bool unassigned_in_windows1252(unsigned char byte) {
+    return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+}
+
+BulkString windows1252_to_utf8(std::string_view bytes) {
+    // The characters of 0x80 to 0x9F; the unassigned five keep their own number.
+    static constexpr char16_t block_80_9f[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    const auto code_point = [](unsigned char byte) -> char32_t {
+        return byte >= 0x80 && byte <= 0x9F ? block_80_9f[byte - 0x80] : byte;
+    };
+    const auto encoded_length = [](char32_t c) -> std::size_t {
+        return c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    };
+    std::size_t length = 0;
     for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            utf8.push_back(c);
-        } else {
-            utf8.push_back(static_cast<char>(0xC0 | (byte >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+        length += encoded_length(code_point(static_cast<unsigned char>(c)));
+    }
+    BulkString utf8;
+    utf8.reserve(length);
+    for (const char c : bytes) {
+        const char32_t point = code_point(static_cast<unsigned char>(c));
+        switch (encoded_length(point)) {
+            case 1:
+                utf8.push_back(c);
+                break;
+            case 2:
+                utf8.push_back(static_cast<char>(0xC0 | (point >> 6)));
+                utf8.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+                break;
+            default:
+                utf8.push_back(static_cast<char>(0xE0 | (point >> 12)));
+                utf8.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+                utf8.push_back(static_cast<char>(0x80 | (point & 0x3F)));
         }
     }
     return utf8;

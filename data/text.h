@@ -18,8 +18,13 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
 // A path as UTF-8, whatever the platform's own form of it (UTF-16 on Windows).
 std::string utf8(const std::filesystem::path& path);
 
-// Latin-1 maps each byte to the character of the same number.
-BulkString latin1_to_utf8(std::string_view bytes);
+// Windows-1252, which Windows editors save as "ANSI" and which the data file's "latin-1" means:
+// the bytes 0x80 to 0x9F are the letters and punctuation Windows gives them, every other byte
+// the character of the same number. The five bytes Windows leaves unassigned stay the control
+// characters of their number.
+BulkString windows1252_to_utf8(std::string_view bytes);
+// Whether `byte` is one of those five: 0x81, 0x8D, 0x8F, 0x90 or 0x9D.
+bool unassigned_in_windows1252(unsigned char byte);
 
 // Removes Unicode White_Space and the separators 0x1C to 0x1F from both ends of valid UTF-8.
 std::string_view trim(std::string_view utf8);

@@ -81,7 +81,31 @@ TEST(DataCheck, ReportsEachKindOfFindingAtItsLine) {
          "a,b,c,d\ré,Belgi\xEB\xEB,x,y\n",
          "latin-1",
          2,
-         {{2, 8, "Latin-1 and shows \"ëë\" here"}}},
+         {{2, 8, "latin-1 (Windows-1252) and shows \"ëë\" here"}}},
+        {"Windows-1252 letters are no finding, its unassigned bytes are",
+         "\x8Aimon,Nederland,x,\x93kamer\x94 \x80"
+         "5\n"
+         "a,b,c,d\x81"
+         "e\x9D\n",
+         "latin-1",
+         2,
+         {{1, 1, "(bytes 8A)"}, {2, 8, "byte 81 has no character in Windows-1252"}}},
+        {"a spreadsheet's semicolons",
+         "Anna;Nederland;Utrecht;Kamer 3\nJan;Belgi\xC3\xAB;Gent,Kamer 4\na;b,c,d,e\n",
+         "utf-8",
+         1,
+         {{1,
+           {},
+           "skipped: 1 field, a record needs name, country, city and result; its "
+           "semicolons are how a spreadsheet"},
+          {2, {}, "skipped: 2 fields"}}},
+        {"a spreadsheet's double quotes",
+         "\"Anna\",\"Nederland\",Utrecht,\"Kamer 3\"\nJan,Belgi\xC3\xAB,\"Gent\",Kamer \"4\"\n"
+         "\",\",\",\"\n",
+         "utf-8",
+         3,
+         {{1, {}, "double quotes, as a spreadsheet saves them: name, country, result;"},
+          {2, {}, "double quotes, as a spreadsheet saves them: city;"}}},
         {"truncated sequence at the end",
          "a,b,c,d\nx,y,z,\xE2\x82",
          "latin-1",

@@ -35,7 +35,7 @@ struct FileCase {
     std::vector<DataEntry> records;
 };
 
-TEST(DataFile, DecodesUtf8ElseLatin1AndLogsEachAttemptInOrder) {
+TEST(DataFile, DecodesUtf8ElseWindows1252AndLogsEachAttemptInOrder) {
     const FileCase cases[] = {
         {"UTF-8",
          "Zo\xC3\xAB,Nederland,Leiden,kamer 2\n",
@@ -62,6 +62,11 @@ TEST(DataFile, DecodesUtf8ElseLatin1AndLogsEachAttemptInOrder) {
          "\xEF\xBB\xBF\xFF,b,c,d",
          latin1_log,
          {{"\xC3\xAF\xC2\xBB\xC2\xBF\xC3\xBF", "b", "c", "d"}}},
+        {"a Windows editor's \"ANSI\" is Windows-1252",
+         "\x8Aimon,Nederland,Utrecht,kamer 3 \x96 zoek \x91onder\x92 de lamp \x80"
+         "5\r\n",
+         latin1_log,
+         {{"Šimon", "Nederland", "Utrecht", "kamer 3 – zoek ‘onder’ de lamp €5"}}},
         {"no Latin-1 record is kept twice",
          "a,b,c,\xE9\n",
          latin1_log,

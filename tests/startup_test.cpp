@@ -69,6 +69,20 @@ TEST_F(StartupTest, DataFileReadAheadStartsExactlyAsReadInTurn) {
     EXPECT_EQ(toolkit->variable("result_var"), "");
 }
 
+// Notepad's and Excel's "ANSI" on a Western Windows: the record is found by its letters as
+// written, and its popup shows the dashes, quotes and euro sign.
+TEST_F(StartupTest, DataFileSavedAsWindowsAnsiIsFoundAndShownAsWritten) {
+    folder.write("in.txt",
+                 "\x8Aimon,Nederland,Utrecht,Ga naar kamer 3 \x96 zoek \x91onder\x92 de lamp "
+                 "\x80"
+                 "5\r\n");
+    const auto lines = start_kiosk();
+    EXPECT_EQ(lines.at(5), "Successfully opened file with encoding: latin-1");
+    EXPECT_EQ(lines.at(6), "Loaded 1 entries from data file");
+    EXPECT_EQ(search("Šimon", "Nederland"), "Ga naar kamer 3 – zoek ‘onder’ de lamp €5");
+    EXPECT_EQ(search("šimon", "NEDERLAND"), "Ga naar kamer 3 – zoek ‘onder’ de lamp €5");
+}
+
 // What happens to the data file while the logo's warning is open, or after start-up: the kiosk
 // answers from the records it logged.
 struct FileChange {

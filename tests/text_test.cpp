@@ -97,13 +97,27 @@ TEST(Utf8Validation, FindsTheFirstBadByteWhereverItFallsInALongText) {
     }
 }
 
-TEST(Latin1, EachByteBecomesTheCharacterOfTheSameNumber) {
-    EXPECT_EQ(latin1_to_utf8("caf\xE9"), "caf\xC3\xA9");
-    EXPECT_EQ(latin1_to_utf8("\xFF\x80"
-                             "a"),
-              "\xC3\xBF\xC2\x80"
-              "a");
-    EXPECT_EQ(latin1_to_utf8("\xC3\xAB"), "\xC3\x83\xC2\xAB");
+TEST(Windows1252, EachByteBecomesTheCharacterWindowsGivesIt) {
+    const std::pair<std::string, std::string> bytes_and_characters[] = {
+        {"caf\xE9", "café"},
+        {"\xC3\xAB", "Ã«"},  // UTF-8 read as Windows-1252
+        {"\xA0\xFF", "\xC2\xA0ÿ"},
+        {"\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E", "€‚ƒ„…†‡ˆ‰Š‹ŒŽ"},
+        {"\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E\x9F", "‘’“”•–—˜™š›œžŸ"},
+        // The five unassigned bytes stay the control characters of their number.
+        {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& [bytes, characters] : bytes_and_characters) {
+        EXPECT_EQ(std::string(windows1252_to_utf8(bytes)), characters)
+            << testing::PrintToString(bytes);
+    }
+    for (int byte = 0x80; byte <= 0x9F; ++byte) {
+        const std::string decoded(windows1252_to_utf8(std::string(1, static_cast<char>(byte))));
+        EXPECT_EQ(decoded == "\xC2" + std::string(1, static_cast<char>(byte)),
+                  unassigned_in_windows1252(static_cast<unsigned char>(byte)))
+            << byte;
+    }
 }
 
 TEST(Trim, RemovesUnicodeWhiteSpaceAndTheSeparatorControls) {

@@ -24,12 +24,13 @@ std::pair<std::string, std::string> key_of(std::string_view name, std::string_vi
             kiosk::text::to_lower(kiosk::text::trim(country))};
 }
 
-// The toolkit hands the kiosk valid UTF-8 only; other bytes are taken as Latin-1, as the file is.
+// The toolkit hands the kiosk valid UTF-8 only; other bytes are taken as Windows-1252, as the
+// file is.
 std::string as_input(std::string_view bytes) {
     if (kiosk::text::is_valid_utf8(bytes)) {
         return std::string(bytes);
     }
-    const BulkString utf8 = kiosk::text::latin1_to_utf8(bytes);
+    const BulkString utf8 = kiosk::text::windows1252_to_utf8(bytes);
     return std::string(utf8.data(), utf8.size());
 }
 
