@@ -12,12 +12,14 @@ namespace kiosk {
 
 ApplicationGUI::ApplicationGUI(tk::Window main_window, DataPreload data_file_to_load)
     : root(std::move(main_window)),
+      scale(DisplayScale::of(toolkit())),
       default_font(toolkit(), "Arial", 20, "normal"),
       title_font(toolkit(), "Arial", 24, "bold"),
       result_font(toolkit(), "Arial", 20, "normal"),
       data_file(std::move(data_file_to_load)) {
     toolkit().call({"wm", "title", root.path(), "Velkorand Escaperoom"});
-    toolkit().call({"wm", "geometry", root.path(), "700x600"});
+    toolkit().call({"wm", "geometry", root.path(),
+                    std::to_string(scale(700)) + "x" + std::to_string(scale(600))});
     for (const auto step : {&ApplicationGUI::load_data, &ApplicationGUI::load_logo,
                             &ApplicationGUI::create_widgets}) {
         // The player may close the main window while a start-up dialog is open: the start ends.
@@ -59,7 +61,7 @@ void ApplicationGUI::load_data() {
 void ApplicationGUI::load_logo() {
     const auto logo_path = resource_path("brevolt.png");
     try {
-        const RgbaImage image = read_logo_image(logo_path);
+        const RgbaImage image = read_logo_image(logo_path, scale(logo_width), scale(logo_height));
         logo.emplace(toolkit(), image.width, image.height, image.pixels.data());
     } catch (const std::exception& error) {
         logo.reset();
@@ -72,7 +74,7 @@ void ApplicationGUI::create_widgets() {
     search_command = toolkit().create_command("kiosk_search", [this] { search(); });
     widgets = create_main_window_widgets(
         root, {default_font, logo ? std::optional(logo->name()) : std::nullopt,
-               search_command->name(), result_var});
+               search_command->name(), result_var, scale});
 }
 
 void ApplicationGUI::search() {
@@ -80,7 +82,8 @@ void ApplicationGUI::search() {
                 widgets.name_entry,
                 widgets.country_entry,
                 result_var,
-                {title_font.name(), result_font.name(), default_font.name()}},
+                {title_font.name(), result_font.name(), default_font.name()},
+                scale},
                [this](std::string_view name, std::string_view country) {
                    return data->get().find_match(name, country);
                });

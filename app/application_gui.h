@@ -8,6 +8,7 @@
 
 #include "app/data_preload.h"
 #include "app/indexed_records.h"
+#include "ui/display_scale.h"
 #include "ui/main_window.h"
 #include "ui/tk/named_resource.h"
 #include "ui/tk/toolkit.h"
@@ -37,6 +38,7 @@ private:
     void warn(std::string_view title, std::string_view message) const;
 
     tk::Window root;
+    DisplayScale scale;  // of every pixel size, worked out once
     tk::Font default_font;
     tk::Font title_font;
     tk::Font result_font;

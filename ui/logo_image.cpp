@@ -6,8 +6,8 @@
 
 namespace kiosk {
 
-RgbaImage read_logo_image(const std::filesystem::path& path) {
-    return scale_lanczos3(decode_png(InputFile(path).read_all()), logo_width, logo_height);
+RgbaImage read_logo_image(const std::filesystem::path& path, int width, int height) {
+    return scale_lanczos3(decode_png(InputFile(path).read_all()), width, height);
 }
 
 }  // namespace kiosk

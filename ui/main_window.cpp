@@ -5,16 +5,12 @@
 #include "ui/tk/toolkit.h"
 
 namespace kiosk {
-namespace {
-
-constexpr int padding = 20;
-
-}  // namespace
 
 MainWindowWidgets create_main_window_widgets(const tk::Window& root,
                                              const MainWindowContent& content) {
     tk::Toolkit& tk = root.toolkit();
     const std::string& font = content.font.name();
+    const int padding = content.scale(20);
     int row = 0;
     if (content.logo_image) {
         const std::string logo_label = root.child("logo_label");
@@ -39,8 +35,8 @@ MainWindowWidgets create_main_window_widgets(const tk::Window& root,
     }
 
     tk.call({"button", widgets.search_button, "-text", "Zoek een match", "-font", font,
-             "-background", "#4CAF50", "-foreground", "white", "-padx", 15, "-pady", 8, "-command",
-             content.search_command});
+             "-background", "#4CAF50", "-foreground", "white", "-padx", content.scale(15), "-pady",
+             content.scale(8), "-command", content.search_command});
     tk.call({"grid", widgets.search_button, "-row", row++, "-column", 0, "-columnspan", 2, "-padx",
              padding, "-pady", padding});
 

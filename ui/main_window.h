@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/display_scale.h"
 #include "ui/tk/named_resource.h"
 #include "ui/tk/window.h"
 
@@ -22,6 +23,7 @@ struct MainWindowContent {
     std::optional<std::string> logo_image;  // a Tk image's name; no logo row without it
     std::string search_command;             // the Tcl command the search button runs
     std::string result_var;                 // the Tcl variable the status line shows
+    DisplayScale scale;                     // of the paddings
 };
 
 // Lays the main window's widgets out in `root` with the grid, top to bottom: the logo, the

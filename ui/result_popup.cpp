@@ -11,8 +11,8 @@ constexpr int tick_milliseconds = 1000;
 ResultPopup::ResultPopup(tk::Toolkit& owner, std::string path)
     : toolkit(owner), popup(std::move(path)) {}
 
-void ResultPopup::open(const tk::Window& root, const PopupFonts& fonts, int x, int y,
-                       std::string_view result_text) {
+void ResultPopup::open(const tk::Window& root, const PopupFonts& fonts, const DisplayScale& scale,
+                       int x, int y, std::string_view result_text) {
     static int opened = 0;
     const std::string name = "popup" + std::to_string(++opened);
     tk::Toolkit& toolkit = root.toolkit();
@@ -36,33 +36,38 @@ void ResultPopup::open(const tk::Window& root, const PopupFonts& fonts, int x, i
     self->close_command = toolkit.create_command("kiosk_close_" + name, [&toolkit, path] {
         toolkit.call({"destroy", path});
     });
-    self->build(fonts, result_text);
+    self->build(fonts, scale, result_text);
     self->tick.emplace(tick_milliseconds, [popup = self.get()] { popup->update_countdown(); });
 }
 
-void ResultPopup::build(const PopupFonts& fonts, std::string_view result_text) {
+void ResultPopup::build(const PopupFonts& fonts, const DisplayScale& scale,
+                        std::string_view result_text) {
     const std::string frame = popup + ".frame";
-    toolkit.call({"frame", frame, "-background", background, "-padx", 20, "-pady", 20});
+    const int margin = scale(20);
+    const int gap = scale(15);  // between the rows, and inside the result box
+    const std::string space_below = "0 " + std::to_string(gap);
+    const std::string space_above = std::to_string(gap) + " 0";
+    toolkit.call({"frame", frame, "-background", background, "-padx", margin, "-pady", margin});
     toolkit.call({"pack", frame, "-fill", "both", "-expand", 1});
 
     // The heading and countdown rows carry no text: each is a blank band one line high.
     toolkit.call({"label", frame + ".title", "-font", fonts.title, "-background", background,
                   "-foreground", "#006699"});
-    toolkit.call({"pack", frame + ".title", "-pady", "0 15"});
+    toolkit.call({"pack", frame + ".title", "-pady", space_below});
 
     toolkit.call({"label", frame + ".message", "-text", result_text, "-font", fonts.result,
-                  "-wraplength", 400, "-justify", "left", "-background", "white", "-relief",
-                  "ridge", "-padx", 15, "-pady", 15});
+                  "-wraplength", scale(400), "-justify", "left", "-background", "white", "-relief",
+                  "ridge", "-padx", gap, "-pady", gap});
     toolkit.call({"pack", frame + ".message", "-fill", "both", "-expand", 1});
 
     toolkit.call({"label", frame + ".countdown", "-font", fonts.default_font, "-foreground",
                   "#666666", "-background", background});
-    toolkit.call({"pack", frame + ".countdown", "-pady", "15 0"});
+    toolkit.call({"pack", frame + ".countdown", "-pady", space_above});
 
     toolkit.call({"button", frame + ".close_button", "-text", "Sluiten", "-font",
-                  fonts.default_font, "-background", "#4CAF50", "-foreground", "white", "-padx", 10,
-                  "-pady", 5, "-command", close_command->name()});
-    toolkit.call({"pack", frame + ".close_button", "-pady", "15 0"});
+                  fonts.default_font, "-background", "#4CAF50", "-foreground", "white", "-padx",
+                  scale(10), "-pady", scale(5), "-command", close_command->name()});
+    toolkit.call({"pack", frame + ".close_button", "-pady", space_above});
 }
 
 void ResultPopup::update_countdown() {

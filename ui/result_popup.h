@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/display_scale.h"
 #include "ui/tk/timer.h"
 #include "ui/tk/toolkit.h"
 #include "ui/tk/window.h"
@@ -24,13 +25,14 @@ class ResultPopup {
 public:
     static constexpr int lifetime_seconds = 10;
 
-    // Opens a popup with its top left corner at `x`, `y` on the screen.
-    static void open(const tk::Window& root, const PopupFonts& fonts, int x, int y,
-                     std::string_view result_text);
+    // Opens a popup with its top left corner at `x`, `y` on the screen, its sizes scaled by
+    // `scale`.
+    static void open(const tk::Window& root, const PopupFonts& fonts, const DisplayScale& scale,
+                     int x, int y, std::string_view result_text);
 
 private:
     ResultPopup(tk::Toolkit& owner, std::string path);
-    void build(const PopupFonts& fonts, std::string_view result_text);
+    void build(const PopupFonts& fonts, const DisplayScale& scale, std::string_view result_text);
     void update_countdown();
 
     tk::Toolkit& toolkit;

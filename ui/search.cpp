@@ -6,7 +6,7 @@
 namespace kiosk {
 namespace {
 
-// How far right of and below the main window the popup opens.
+// How far right of and below the main window the popup opens, at 96 DPI.
 constexpr int popup_offset = 50;
 
 }  // namespace
@@ -29,9 +29,10 @@ void run_search(const SearchForm& form, const FindMatch& find_match) {
     }
 
     const std::string& root = form.root.path();
-    const int x = tk.call({"winfo", "x", root}).to_int() + popup_offset;
-    const int y = tk.call({"winfo", "y", root}).to_int() + popup_offset;
-    ResultPopup::open(form.root, form.popup_fonts, x, y, *result_text);
+    const int offset = form.scale(popup_offset);
+    const int x = tk.call({"winfo", "x", root}).to_int() + offset;
+    const int y = tk.call({"winfo", "y", root}).to_int() + offset;
+    ResultPopup::open(form.root, form.popup_fonts, form.scale, x, y, *result_text);
     tk.call({form.name_entry, "delete", 0, "end"});
     tk.call({form.country_entry, "delete", 0, "end"});
     tk.set_variable(form.result_var, "");

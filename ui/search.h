@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/display_scale.h"
 #include "ui/result_popup.h"
 #include "ui/tk/window.h"
 
@@ -21,6 +22,7 @@ struct SearchForm {
     std::string country_entry;
     std::string result_var;  // the Tcl variable the status line shows
     PopupFonts popup_fonts;
+    DisplayScale scale;  // of the popup's offset and its sizes
 };
 
 // What the search button does: refuses an empty field with a warning, looks the trimmed pair up

@@ -82,4 +82,12 @@ int Value::to_int() const {
     return number;
 }
 
+double Value::to_double() const {
+    double number = 0;
+    if (Tcl_GetDoubleFromObj(nullptr, object_, &number) != TCL_OK) {
+        throw CommandError("expected a number but got \"" + text() + "\"");
+    }
+    return number;
+}
+
 }  // namespace kiosk::tk

@@ -29,6 +29,8 @@ public:
     std::string text() const;
     // Throws CommandError when the value is no integer.
     int to_int() const;
+    // Throws CommandError when the value is no number.
+    double to_double() const;
     Tcl_Obj* get() const noexcept { return object_; }
 
 private:
