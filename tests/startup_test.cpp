@@ -161,6 +161,15 @@ struct ResourceCase {
     std::vector<Dialog> dialogs;
 };
 
+// A start-up dialog belongs to a main window already shown: on Windows the main window takes no
+// typing after a dialog whose owner had never been shown.
+TEST_F(StartupTest, MainWindowIsShownBeforeTheFirstStartUpDialog) {
+    toolkit->call({"proc", "tk_messageBox", "args",
+                   "lappend ::dialogs $args; lappend ::shown [winfo ismapped .]; return ok"});
+    start_kiosk();  // neither file: two dialogs
+    EXPECT_EQ(toolkit->call({"set", "::shown"}).text(), "1 1");
+}
+
 TEST_F(StartupTest, EachResourceProblemGivesItsDialogInStartUpOrder) {
     const std::string logo = file_text(source_resource("brevolt.png"));
     const ResourceCase cases[] = {

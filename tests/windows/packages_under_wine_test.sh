@@ -5,6 +5,10 @@
 #   and size; a miss; a hit whose popup shows the record's text; "Sluiten"; the window closed
 #   with status 0;
 # - the same kiosk without in.txt beside it: the "Error" dialog, then the window;
+# - without brevolt.png, and with an empty in.txt: the one warning, OK, then typing reaches the
+#   fields (a hit and its popup at the main window's +50+50; a miss);
+# - on a screen scaled to 150 % (LogPixels 144, a prefix of its own): the window at 1050x900,
+#   the logo at 450x160, nothing cut off at the window's edges, a typed hit and its popup at +75+75;
 # - the installer run silently, the installed kiosk started from a foreign working directory
 #   and finding its files, then the uninstaller run silently, leaving nothing behind.
 # Wine draws no window frame without a window manager, and Tk's widgets are no X windows of
@@ -19,7 +23,9 @@ export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 kiosk_pid=
 cleanup() {
     [[ -n $kiosk_pid ]] && kill "$kiosk_pid" 2>/dev/null
-    wineserver -k 2>/dev/null
+    for prefix in "$work"/prefix*; do
+        WINEPREFIX=$prefix wineserver -k 2>/dev/null
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -75,18 +81,47 @@ click_in() {
     xdotool click 1
     sleep 0.3
 }
-# The main window's form, as Tk lays it out under Wine with the logo: name and country fields,
-# search button.
-search() {  # main window, name, country
-    click_in "$1" 375 188
+# The places of the main window's name field, country field and search button, as Tk lays them
+# out under Wine: with the logo, without it, and with the logo on a screen at 144 DPI.
+with_logo="375 188 375 265 313 356"
+without_logo="375 37 375 113 313 205"
+with_logo_at_144_dpi="545 279 545 388 453 523"
+search() {  # main window, name, country[, layout]
+    local places
+    read -ra places <<<"${4:-$with_logo}"
+    click_in "$1" "${places[0]}" "${places[1]}"
     xdotool key ctrl+slash BackSpace  # Tk's select-all, then away with it
     xdotool type --delay 30 "$2"
-    click_in "$1" 375 265
+    click_in "$1" "${places[2]}" "${places[3]}"
     xdotool key ctrl+slash BackSpace
     xdotool type --delay 30 "$3"
-    click_in "$1" 313 356
+    click_in "$1" "${places[4]}" "${places[5]}"
     xdotool mousemove 1200 1000
     sleep 1
+}
+# Whether window $2 stands $3 pixels right of and below window $1.
+offset_is() {
+    local X Y WIDTH HEIGHT WINDOW SCREEN main_x main_y
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    main_x=$X main_y=$Y
+    eval "$(xdotool getwindowgeometry --shell "$2")"
+    [[ $((X - main_x)) -eq $3 && $((Y - main_y)) -eq $3 ]] ||
+        { echo "at +$((X - main_x))+$((Y - main_y)) of the main window"; return 1; }
+}
+# Presses "Sluiten" in the popup $1 and waits until it has gone. Its grab keeps the main window
+# from closing while it is open.
+close_popup() {
+    local width height
+    size_of "$1"
+    click_in "$1" $((width / 2)) $((height - 50))
+    no_window_named 10 popup1
+}
+# Presses OK in the dialog $1 and waits until its window has gone.
+dismiss() {
+    local width height
+    size_of "$1"
+    click_in "$1" $((width / 2)) $((height - 20))
+    no_window_named 10 "$(xdotool getwindowname "$1")"
 }
 start_kiosk() {  # program (a Windows path), working folder
     (cd "$2" && exec wine "$1" >"$work/out" 2>/dev/null) &
@@ -104,6 +139,9 @@ close_and_expect_status_0() {
         fi
         sleep 0.1
     done
+    if [[ $status -eq 124 ]]; then
+        wineserver -k  # so that the next start finds no window of this one
+    fi
     kiosk_pid=
     [[ $status -eq 0 ]] || { echo "status $status"; return 1; }
 }
@@ -141,9 +179,7 @@ if main=$(window_named 60 "Velkorand Escaperoom"); then
         sleep 1
         check "the popup shows the record's text" \
             contains "$(text_in "$popup")" "Ga naar kamer 3 en zoek onder de blauwe lamp."
-        size_of "$popup"
-        click_in "$popup" $((width / 2)) $((height - 50))
-        check "\"Sluiten\" closes the popup" no_window_named 10 popup1
+        check "\"Sluiten\" closes the popup" close_popup "$popup"
     else
         check "a hit opens the popup" false
     fi
@@ -177,6 +213,45 @@ if dialog=$(window_named 60 Error); then
     fi
 else
     check "a missing data file shows the \"Error\" dialog" false
+fi
+mv "$work/in.txt" "$package/in.txt"
+
+# One warning at start-up, dismissed with OK: the player's typing must reach the fields after it.
+mv "$package/brevolt.png" "$work/brevolt.png"
+start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
+if dialog=$(window_named 60 Waarschuwing) && dismiss "$dialog" &&
+    main=$(window_named 30 "Velkorand Escaperoom"); then
+    sleep 1
+    search "$main" "Anna de Vries" "Nederland" "$without_logo"
+    if popup=$(window_named 10 popup1); then
+        check "without a logo, the popup opens at the main window's +50+50" \
+            offset_is "$main" "$popup" 50
+        sleep 1
+        check "without a logo, the typed hit shows its record's text" \
+            contains "$(text_in "$popup")" "Ga naar kamer 3 en zoek onder de blauwe lamp."
+        close_popup "$popup"
+    else
+        check "after the logo's warning, typing reaches the fields and finds the record" false
+    fi
+    check "the kiosk without a logo ends with status 0" close_and_expect_status_0 "$main"
+else
+    check "without a logo: the warning, OK, the window" false
+fi
+mv "$work/brevolt.png" "$package/brevolt.png"
+
+cp "$package/in.txt" "$work/in.txt"
+: >"$package/in.txt"
+start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
+if dialog=$(window_named 60 Waarschuwing) && dismiss "$dialog" &&
+    main=$(window_named 30 "Velkorand Escaperoom"); then
+    sleep 1
+    search "$main" "Anna de Vries" "Nederland"
+    # Typing that never reached the fields would bring the warning about empty fields instead.
+    check "after the empty file's warning, typing reaches the fields" \
+        contains "$(text_in "$main" 700x150+0+380)" "Geen match gevonden"
+    check "an empty data file's kiosk ends with status 0" close_and_expect_status_0 "$main"
+else
+    check "an empty data file: the warning, OK, the window" false
 fi
 mv "$work/in.txt" "$package/in.txt"
 
@@ -215,6 +290,41 @@ registry_entry_gone() {
         >/dev/null 2>&1
 }
 check "the uninstaller removes its registry entry" registry_entry_gone
+
+# A screen scaled to 150 %, in a prefix of its own, with a logo of one flat colour to measure.
+export WINEPREFIX="$work/prefix-144-dpi"
+wineboot -i >/dev/null 2>&1
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+wineserver -w
+cp "$package/brevolt.png" "$work/brevolt.png"
+convert -size 200x80 xc:'#c00000' "$package/brevolt.png"
+start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
+if main=$(window_named 60 "Velkorand Escaperoom"); then
+    sleep 1
+    size_of "$main"
+    check "at 144 DPI the window is 1050x900" test "${width}x$height" == 1050x900
+    import -window "$main" "$work/window.png"
+    logo_size=$(convert "$work/window.png" -fill black +opaque '#c00000' -fill white \
+        -opaque '#c00000' -trim -format '%wx%h' info:)
+    check "at 144 DPI the logo is 450x160 (found $logo_size)" test "$logo_size" == 450x160
+    colours_in() { convert "$work/window.png" -crop "$1" -format %k info:; }
+    check "at 144 DPI nothing reaches the window's right edge" \
+        test "$(colours_in 30x900+1020+0)" -eq 1
+    check "at 144 DPI nothing reaches the window's bottom edge" \
+        test "$(colours_in 1050x30+0+870)" -eq 1
+    search "$main" "Anna de Vries" "Nederland" "$with_logo_at_144_dpi"
+    if popup=$(window_named 10 popup1); then
+        check "at 144 DPI the popup opens at the main window's +75+75" \
+            offset_is "$main" "$popup" 75
+        close_popup "$popup"
+    else
+        check "at 144 DPI a typed hit opens the popup" false
+    fi
+    check "the kiosk at 144 DPI ends with status 0" close_and_expect_status_0 "$main"
+else
+    check "the kiosk at 144 DPI opens its window" false
+fi
+mv "$work/brevolt.png" "$package/brevolt.png"
 
 echo "windows: $passed passed, $failed failed"
 ((failed == 0))

@@ -168,6 +168,10 @@ bool Toolkit::has_main_window() const {
 
 void Toolkit::message_box(DialogIcon icon, std::string_view title, std::string_view message) {
     try {
+        // A dialog must belong to a main window that has been shown: on Windows, one whose
+        // owner was never shown hands the keyboard to no window when it closes, and the main
+        // window then takes no typing. Tk's own dialog shows pending windows the same way.
+        call({"update", "idletasks"});
         call({"tk_messageBox", "-type", "ok", "-icon",
               icon == DialogIcon::warning ? "warning" : "error", "-title", title, "-message",
               message});

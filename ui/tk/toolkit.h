@@ -53,8 +53,9 @@ public:
     // Whether the main window is still there: the player may close it at any time.
     bool has_main_window() const;
 
-    // A modal message box with one OK button; returns once it is dismissed, or once the main
-    // window has been closed while it was open.
+    // A modal message box with one OK button, over the main window, which is shown first when it
+    // has not been yet; returns once it is dismissed, or once the main window has been closed
+    // while it was open.
     void message_box(DialogIcon icon, std::string_view title, std::string_view message);
 
     // Calls `on_mapped` whenever the window `path` is mapped and `on_destroyed` once when it
