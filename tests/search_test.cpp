@@ -129,6 +129,7 @@ TEST_F(SearchTest, PopupLooksAsDesignedAndGrowsDownwardsForALongText) {
     const std::string frame = popup + ".frame";
     pump_until([&] { return toolkit->call({"winfo", "viewable", popup}).to_int() == 1; });
 
+    EXPECT_EQ(toolkit->call({"wm", "title", popup}).text(), "Resultaat");
     EXPECT_EQ(widget_option(popup, "-background"), "#e6f7ff");
     EXPECT_EQ(widget_option(frame, "-background"), "#e6f7ff");
     EXPECT_EQ(widget_option(frame, "-padx"), "20");

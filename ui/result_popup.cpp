@@ -19,6 +19,8 @@ void ResultPopup::open(const tk::Window& root, const PopupFonts& fonts, const Di
     const std::string path = root.child(name);
 
     toolkit.call({"toplevel", path});
+    // Without a title the window manager shows Tk's name of the window.
+    toolkit.call({"wm", "title", path, "Resultaat"});
     std::string position = "+";
     position.append(std::to_string(x)).append("+").append(std::to_string(y));
     toolkit.call({"wm", "geometry", path, position});

@@ -82,26 +82,26 @@ search() {
 }
 hit() {
     search "Anna de Vries" "Nederland"
-    window_named 30 '^popup[0-9]+$' || fail "no popup for a hit"
+    window_named 30 '^Resultaat$' || fail "no popup for a hit"
 }
 close_popup_with_its_button() {
     local last
     last=$(widgets_of "$1" | tail -n 1)
     read -r x y _ <<<"$last"
     click "$x" "$y"
-    no_window_named 10 '^popup[0-9]+$' || fail "the popup's button did not close it"
+    no_window_named 10 '^Resultaat$' || fail "the popup's button did not close it"
 }
 
 case $scenario in
 full)
     search "Niemand" "Nergensland"
     sleep 1
-    no_window_named 1 '^popup[0-9]+$' || fail "a popup for a miss"
+    no_window_named 1 '^Resultaat$' || fail "a popup for a miss"
     popup=$(hit)
     sleep 1.5
     close_popup_with_its_button "$popup"
     hit >/dev/null
-    no_window_named 30 '^popup[0-9]+$' || fail "the popup did not close itself"
+    no_window_named 30 '^Resultaat$' || fail "the popup did not close itself"
     ;;
 close-with-popup)
     hit >/dev/null
@@ -110,11 +110,11 @@ close-with-popup)
 popup-closed-by-wm)
     popup=$(hit)
     "$close_window" "$popup"
-    no_window_named 10 '^popup[0-9]+$' || fail "the popup ignored the window manager"
+    no_window_named 10 '^Resultaat$' || fail "the popup ignored the window manager"
     # The kiosk still answers: the next hit opens a popup.
     popup=$(hit)
     "$close_window" "$popup"
-    no_window_named 10 '^popup[0-9]+$' || fail "the second popup ignored the window manager"
+    no_window_named 10 '^Resultaat$' || fail "the second popup ignored the window manager"
     ;;
 *)
     fail "unknown scenario"

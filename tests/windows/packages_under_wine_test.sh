@@ -114,7 +114,7 @@ close_popup() {
     local width height
     size_of "$1"
     click_in "$1" $((width / 2)) $((height - 50))
-    no_window_named 10 popup1
+    no_window_named 10 Resultaat
 }
 # Presses OK in the dialog $1 and waits until its window has gone.
 dismiss() {
@@ -173,9 +173,9 @@ if main=$(window_named 60 "Velkorand Escaperoom"); then
     search "$main" "Niemand" "Nergensland"
     check "a miss shows \"Geen match gevonden\"" \
         contains "$(text_in "$main" 700x150+0+380)" "Geen match gevonden"
-    check "a miss opens no popup" no_window_named 1 popup1
+    check "a miss opens no popup" no_window_named 1 Resultaat
     search "$main" "Anna de Vries" "Nederland"
-    if popup=$(window_named 10 popup1); then
+    if popup=$(window_named 10 Resultaat); then
         sleep 1
         check "the popup shows the record's text" \
             contains "$(text_in "$popup")" "Ga naar kamer 3 en zoek onder de blauwe lamp."
@@ -223,7 +223,7 @@ if dialog=$(window_named 60 Waarschuwing) && dismiss "$dialog" &&
     main=$(window_named 30 "Velkorand Escaperoom"); then
     sleep 1
     search "$main" "Anna de Vries" "Nederland" "$without_logo"
-    if popup=$(window_named 10 popup1); then
+    if popup=$(window_named 10 Resultaat); then
         check "without a logo, the popup opens at the main window's +50+50" \
             offset_is "$main" "$popup" 50
         sleep 1
@@ -313,7 +313,7 @@ if main=$(window_named 60 "Velkorand Escaperoom"); then
     check "at 144 DPI nothing reaches the window's bottom edge" \
         test "$(colours_in 1050x30+0+870)" -eq 1
     search "$main" "Anna de Vries" "Nederland" "$with_logo_at_144_dpi"
-    if popup=$(window_named 10 popup1); then
+    if popup=$(window_named 10 Resultaat); then
         check "at 144 DPI the popup opens at the main window's +75+75" \
             offset_is "$main" "$popup" 75
         close_popup "$popup"
