@@ -4,7 +4,7 @@
 
 #include "app/log.h"
 #include "app/resource_location.h"
-#include "data/text.h"
+#include "platform/path_text.h"
 #include "ui/logo_image.h"
 #include "ui/search.h"
 
@@ -33,9 +33,9 @@ ApplicationGUI::ApplicationGUI(tk::Window main_window, DataPreload data_file_to_
 std::filesystem::path ApplicationGUI::resource_path(std::string_view relative_path) {
     const ResourceBase base = current_resource_base();
     log_line((base.from_package ? "Using package directory: " : "Using current directory: ") +
-             text::utf8(base.folder));
+             path_utf8(base.folder));
     auto full_path = base.folder / relative_path;
-    log_line("Looking for resource at: " + text::utf8(full_path));
+    log_line("Looking for resource at: " + path_utf8(full_path));
     std::error_code error;
     log_line(std::string("File exists: ") +
              (std::filesystem::exists(full_path, error) ? "True" : "False"));

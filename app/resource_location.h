@@ -5,16 +5,6 @@
 
 namespace kiosk {
 
-// Where a package keeps in.txt and brevolt.png. On Linux, the tree that installing the kiosk
-// writes: bin/velkorand-kiosk beside share/velkorand-kiosk/, which holds the two files. On
-// Windows, one folder: the program with its DLLs, the toolkit's library folders under lib/
-// (which the build tree's program lacks), and the two files.
-#ifdef _WIN32
-inline constexpr const char* package_marker_folder = "lib/tcl8.6";
-#else
-inline constexpr const char* package_resource_folder = "share/velkorand-kiosk";
-#endif
-
 struct ResourceBase {
     std::filesystem::path folder;
     bool from_package;

@@ -1,12 +1,14 @@
 // velkorand-check: tells an operator, before the game, what the kiosk will make of a data file.
-#include <cstring>
 #include <exception>
-#include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/data_check.h"
-#include "data/input_file.h"
+#include "platform/command_line.h"
+#include "platform/input_file.h"
+#include "platform/path_text.h"
 
 namespace {
 
@@ -38,18 +40,19 @@ void print(std::ostream& out, const std::string& file, const kiosk::Finding& fin
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
+    const std::vector<std::string> arguments = kiosk::command_line_arguments(argc, argv);
+    if (arguments.size() > 1) {
         std::cerr << "velkorand-check: one data file at most\n\n" << usage;
         return unreadable_status;
     }
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
         std::cout << usage;
         return clean_status;
     }
-    const std::string file = argc == 2 ? argv[1] : "in.txt";
+    const std::string file = arguments.empty() ? "in.txt" : arguments[0];
     try {
         const kiosk::DataCheck check =
-            kiosk::check_data_file(kiosk::InputFile(std::filesystem::path(file)).read_all());
+            kiosk::check_data_file(kiosk::InputFile(kiosk::path_from_utf8(file)).read_all());
         std::cout << file << ": encoding " << check.encoding << '\n';
         for (const auto& finding : check.findings) {
             print(std::cout, file, finding);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/bulk_allocator.h"
+#include "platform/bulk_allocator.h"
 
 namespace kiosk {
 

@@ -2,8 +2,9 @@
 
 #include <exception>
 
-#include "data/input_file.h"
 #include "data/text.h"
+#include "platform/input_file.h"
+#include "platform/path_text.h"
 
 namespace kiosk {
 namespace {
@@ -44,7 +45,7 @@ DataFileLoad read_data_file(const std::filesystem::path& file_path,
         return {Records(std::move(decoded.text), indexing), std::nullopt};
     } catch (const FileError& error) {
         if (error.not_found()) {
-            return {{}, "Input file not found at: " + text::utf8(file_path)};
+            return {{}, "Input file not found at: " + path_utf8(file_path)};
         }
         return {{}, "Error loading data: " + std::string(error.what())};
     } catch (const std::exception& error) {

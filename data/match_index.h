@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "data/bulk_allocator.h"
+#include "platform/bulk_allocator.h"
 
 namespace kiosk {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/bulk_allocator.h"
+#include "platform/bulk_allocator.h"
 
 #include "data/data_entry.h"
 #include "data/match_index.h"

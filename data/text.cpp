@@ -116,11 +116,6 @@ bool is_valid_utf8(std::string_view bytes) {
     return !first_invalid_utf8(bytes);
 }
 
-std::string utf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 bool unassigned_in_windows1252(unsigned char byte) {
     return byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
 }

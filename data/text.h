@@ -1,11 +1,10 @@
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "data/bulk_allocator.h"
+#include "platform/bulk_allocator.h"
 
 namespace kiosk::text {
 
@@ -14,9 +13,6 @@ namespace kiosk::text {
 bool is_valid_utf8(std::string_view bytes);
 // The offset of the first byte that starts no valid UTF-8 sequence; nothing when all is valid.
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
-
-// A path as UTF-8, whatever the platform's own form of it (UTF-16 on Windows).
-std::string utf8(const std::filesystem::path& path);
 
 // Windows-1252, which Windows editors save as "ANSI" and which the data file's "latin-1" means:
 // the bytes 0x80 to 0x9F are the letters and punctuation Windows gives them, every other byte

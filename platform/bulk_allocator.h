@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "data/bulk_memory.h"
+#include "platform/bulk_memory.h"
 
 namespace kiosk {
 

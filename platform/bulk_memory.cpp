@@ -1,4 +1,4 @@
-#include "data/bulk_memory.h"
+#include "platform/bulk_memory.h"
 
 #ifdef _WIN32
 #include <windows.h>

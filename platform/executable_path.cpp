@@ -1,4 +1,4 @@
-#include "app/executable_path.h"
+#include "platform/executable_path.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "data/bulk_allocator.h"
+#include "platform/bulk_allocator.h"
 
 namespace kiosk {
 

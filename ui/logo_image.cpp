@@ -1,6 +1,6 @@
 #include "ui/logo_image.h"
 
-#include "data/input_file.h"
+#include "platform/input_file.h"
 #include "ui/image_scaling.h"
 #include "ui/png_decoder.h"
 

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "data/text.h"
+#include "platform/path_text.h"
 #include "ui/tk/errors.h"
 
 namespace kiosk::tk {
@@ -110,12 +110,10 @@ Toolkit::Toolkit(const char* program_path) {
     // installed. A program that carries the library in lib/ beside itself, as the Windows
     // package does, names that folder, as Tcl asks programs that embed it to do.
     const std::string program = call({"info", "nameofexecutable"}).text();
-    const auto library =
-        std::filesystem::path(std::u8string(program.begin(), program.end())).parent_path() / "lib" /
-        ("tcl" TCL_VERSION);
+    const auto library = path_from_utf8(program).parent_path() / "lib" / ("tcl" TCL_VERSION);
     std::error_code error;
     if (std::filesystem::is_directory(library, error)) {
-        call({"set", "tcl_library", text::utf8(library)});
+        call({"set", "tcl_library", path_utf8(library)});
     }
     if (Tcl_Init(interp_.get()) != TCL_OK || Tk_Init(interp_.get()) != TCL_OK) {
         throw StartError(result_text(interp_.get()));
