@@ -1,86 +1,25 @@
 #!/usr/bin/env bash
-# The Windows packages under Wine on the suite's X display, in a Wine prefix of their own:
-# - the zip unpacked into a folder whose name has spaces, non-ASCII letters and "&", its kiosk
-#   started from another folder: the log lines exactly, with Windows paths; the window's title
-#   and size; a miss; a hit whose popup shows the record's text; "Sluiten"; the window closed
-#   with status 0;
-# - the same kiosk without in.txt beside it: the "Error" dialog, then the window;
+# The Windows kiosk from its zip under Wine on the suite's X display:
+# - unpacked into a folder whose name has spaces, non-ASCII letters and "&", started from
+#   another folder: the log lines exactly, with Windows paths; the window's title and size; a
+#   miss; a hit whose popup shows the record's text; "Sluiten"; the window closed with status 0;
+# - without in.txt beside it: the "Error" dialog, then the window;
 # - without brevolt.png, and with an empty in.txt: the one warning, OK, then typing reaches the
 #   fields (a hit and its popup at the main window's +50+50; a miss);
+# - with in.txt held open with no sharing by another program: "Error loading data: " and
+#   Windows' text, in the log and the "Error" dialog, the window all the same; the data check
+#   says the same and ends with status 2;
+# - the data check on a file named with letters outside the system's code page;
 # - on a screen scaled to 150 % (LogPixels 144, a prefix of its own): the window at 1050x900,
-#   the logo at 450x160, nothing cut off at the window's edges, a typed hit and its popup at +75+75;
-# - the installer run silently, the installed kiosk started from a foreign working directory
-#   and finding its files, then the uninstaller run silently, leaving nothing behind.
-# Wine draws no window frame without a window manager, and Tk's widgets are no X windows of
-# their own under Wine: the form is driven at fixed places in the main window, and what the
-# kiosk shows is read from the screen by OCR (tesseract).
+#   the logo at 450x160, nothing cut off at the window's edges, a typed hit and its popup at +75+75.
 #
-# Usage: packages_under_wine_test.sh ZIP SETUP CLOSE_WINDOW
+# Usage: packages_under_wine_test.sh ZIP CLOSE_WINDOW HELPERS
+# HELPERS is the folder of the cross-built test helpers (hold_file_open.exe).
 set -uo pipefail
-zip=$(realpath "$1") setup=$(realpath "$2") close_window=$(realpath "$3")
-work=$(mktemp -d)
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all
-kiosk_pid=
-cleanup() {
-    [[ -n $kiosk_pid ]] && kill "$kiosk_pid" 2>/dev/null
-    for prefix in "$work"/prefix*; do
-        WINEPREFIX=$prefix wineserver -k 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-passed=0 failed=0
-check() {  # what, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what"
-    fi
-}
+zip=$(realpath "$1") close_window=$(realpath "$2") helpers=$(realpath "$3")
+# shellcheck source=wine_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wine_session.sh"
 
-wineboot -i >/dev/null 2>&1
-
-# Waits up to $1 seconds for a visible window named exactly $2; prints its id.
-window_named() {
-    local id
-    for _ in $(seq $(($1 * 10))); do
-        id=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n 1)
-        [[ -n $id ]] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-no_window_named() {
-    for _ in $(seq $(($1 * 10))); do
-        [[ -z $(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null) ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-# The text OCR reads in window $1, optionally cropped to $2 (WxH+X+Y), on one line. Enlarged,
-# the dialog's small type reads reliably.
-text_in() {
-    import -window "$1" ${2:+-crop "$2"} "$work/screen.png" &&
-        convert "$work/screen.png" -resize 300% "$work/screen.png" &&
-        tesseract "$work/screen.png" - 2>/dev/null | tr '\n' ' '
-}
-contains() { [[ $1 == *"$2"* ]]; }
-# The width and the height of window $1, into `width` and `height`.
-size_of() {
-    IFS=x read -r width height < <(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')
-}
-# Clicks at $2 $3 inside window $1. Wine misses a click that comes with the pointer's move.
-click_in() {
-    local X Y WIDTH HEIGHT WINDOW SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    xdotool mousemove $((X + $2)) $((Y + $3))
-    sleep 0.3
-    xdotool click 1
-    sleep 0.3
-}
 # The places of the main window's name field, country field and search button, as Tk lays them
 # out under Wine: with the logo, without it, and with the logo on a screen at 144 DPI.
 with_logo="375 188 375 265 313 356"
@@ -99,64 +38,6 @@ search() {  # main window, name, country[, layout]
     xdotool mousemove 1200 1000
     sleep 1
 }
-# Whether window $2 stands $3 pixels right of and below window $1.
-offset_is() {
-    local X Y WIDTH HEIGHT WINDOW SCREEN main_x main_y
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    main_x=$X main_y=$Y
-    eval "$(xdotool getwindowgeometry --shell "$2")"
-    [[ $((X - main_x)) -eq $3 && $((Y - main_y)) -eq $3 ]] ||
-        { echo "at +$((X - main_x))+$((Y - main_y)) of the main window"; return 1; }
-}
-# Presses "Sluiten" in the popup $1 and waits until it has gone. Its grab keeps the main window
-# from closing while it is open.
-close_popup() {
-    local width height
-    size_of "$1"
-    click_in "$1" $((width / 2)) $((height - 50))
-    no_window_named 10 Resultaat
-}
-# Presses OK in the dialog $1 and waits until its window has gone.
-dismiss() {
-    local width height
-    size_of "$1"
-    click_in "$1" $((width / 2)) $((height - 20))
-    no_window_named 10 "$(xdotool getwindowname "$1")"
-}
-start_kiosk() {  # program (a Windows path), working folder
-    (cd "$2" && exec wine "$1" >"$work/out" 2>/dev/null) &
-    kiosk_pid=$!
-}
-# Closes the main window $1 as a window manager does; the kiosk must end with status 0.
-close_and_expect_status_0() {
-    "$close_window" "$1"
-    local status=124
-    for _ in $(seq 150); do
-        if ! kill -0 "$kiosk_pid" 2>/dev/null; then
-            wait "$kiosk_pid"
-            status=$?
-            break
-        fi
-        sleep 0.1
-    done
-    if [[ $status -eq 124 ]]; then
-        wineserver -k  # so that the next start finds no window of this one
-    fi
-    kiosk_pid=
-    [[ $status -eq 0 ]] || { echo "status $status"; return 1; }
-}
-log_is() {
-    local actual
-    actual=$(tr -d '\r' <"$work/out")
-    [[ $actual == "$1" ]] || { printf 'log:\n%s\nexpected:\n%s\n' "$actual" "$1"; return 1; }
-}
-good_start_log() {  # the package folder as Windows names it
-    printf '%s\n' "Using package directory: $1" "Looking for resource at: $1\\in.txt" \
-        "File exists: True" "Successfully opened file with encoding: utf-8" \
-        "Loaded 12 entries from data file" "Using package directory: $1" \
-        "Looking for resource at: $1\\brevolt.png" "File exists: True"
-}
-
 # The zip, unpacked where the folder's name is hard on paths.
 package="$work/Escaperoom Zoë & Łukasz"
 mkdir "$work/unpacked" "$work/elsewhere"
@@ -255,41 +136,54 @@ else
 fi
 mv "$work/in.txt" "$package/in.txt"
 
-# The installer, silently; the installed kiosk; the uninstaller, silently.
-programs="$WINEPREFIX/drive_c/Program Files"
-installed="$programs/Velkorand Kiosk"
-shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Velkorand Escaperoom.lnk"
-before=$(cd "$programs" && find . | sort)
-wine "$setup" /S >/dev/null 2>&1
-for _ in $(seq 300); do
-    [[ -f $installed/uninstall.exe ]] && break
-    sleep 0.2
+# The data file held open with no sharing, as a spreadsheet holds the file it shows.
+(exec wine "$helpers/hold_file_open.exe" "$windows_package\\in.txt" >"$work/holder" 2>&1) &
+holder_pid=$!
+for _ in $(seq 100); do
+    grep -q holding "$work/holder" && break
+    sleep 0.1
 done
-check "the installer installs under Program Files" test -f "$installed/velkorand-kiosk.exe"
-check "the installer makes the Start-menu entry" test -f "$shortcut"
-start_kiosk 'C:\Program Files\Velkorand Kiosk\velkorand-kiosk.exe' "$work/elsewhere"
-if main=$(window_named 60 "Velkorand Escaperoom"); then
+# The check's words for the failure, and Windows' own text in them.
+(cd "$work/elsewhere" && wine "$windows_package\\velkorand-check.exe" \
+    "$windows_package\\in.txt" >"$work/check" 2>&1)
+check_status=$?
+check_output=$(tr -d '\r' <"$work/check")
+reason=${check_output#"velkorand-check: cannot read $windows_package\\in.txt: "}
+check "the data check ends with status 2 on a locked data file" test "$check_status" -eq 2
+check "the data check gives Windows' reason for a locked file ($check_output)" \
+    test -n "$reason" -a "$reason" != "$check_output"
+start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
+if dialog=$(window_named 60 Error); then
     sleep 1
-    check "the installed kiosk finds its files" \
-        log_is "$(good_start_log 'C:\Program Files\Velkorand Kiosk')"
-    check "the installed kiosk ends with status 0" close_and_expect_status_0 "$main"
+    check "the dialog says the data file cannot be read" \
+        contains "$(text_in "$dialog")" "Error loading data"
+    dismiss "$dialog"
+    if main=$(window_named 30 "Velkorand Escaperoom"); then
+        sleep 1
+        expected=$(printf '%s\n' "Using package directory: $windows_package" \
+            "Looking for resource at: $windows_package\\in.txt" "File exists: True" \
+            "Error loading data: $reason" \
+            "Using package directory: $windows_package" \
+            "Looking for resource at: $windows_package\\brevolt.png" "File exists: True")
+        check "a locked data file is logged with Windows' reason" log_is "$expected"
+        check "the kiosk without its locked data ends with status 0" \
+            close_and_expect_status_0 "$main"
+    else
+        check "the window opens after the locked file's dialog" false
+    fi
 else
-    check "the installed kiosk opens its window" false
+    check "a locked data file shows the \"Error\" dialog" false
 fi
-wine 'C:\Program Files\Velkorand Kiosk\uninstall.exe' /S >/dev/null 2>&1
-# The uninstaller runs on from a copy of itself; wait for it to have removed the folder.
-for _ in $(seq 300); do
-    [[ -e $installed ]] || break
-    sleep 0.2
-done
-check "the uninstaller leaves nothing under Program Files" \
-    test "$(cd "$programs" && find . | sort)" == "$before"
-check "the uninstaller removes the Start-menu entry" test ! -e "$shortcut"
-registry_entry_gone() {
-    ! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VelkorandKiosk' \
-        >/dev/null 2>&1
-}
-check "the uninstaller removes its registry entry" registry_entry_gone
+kill "$holder_pid" 2>/dev/null
+wait "$holder_pid" 2>/dev/null
+
+# The data check on a file whose name Windows' code page has no letters for.
+mkdir "$work/names"
+cp "$package/in.txt" "$work/names/Łódź 漢字.txt"
+check_output=$(cd "$work/names" && wine "$windows_package\\velkorand-check.exe" "Łódź 漢字.txt" 2>&1 |
+    tr -d '\r')
+check "the data check reads a file named \"Łódź 漢字.txt\"" test "$check_output" == \
+    "$(printf '%s\n' "Łódź 漢字.txt: encoding utf-8" "Łódź 漢字.txt: 12 records, no findings")"
 
 # A screen scaled to 150 %, in a prefix of its own, with a logo of one flat colour to measure.
 export WINEPREFIX="$work/prefix-144-dpi"
@@ -326,5 +220,4 @@ else
 fi
 mv "$work/brevolt.png" "$package/brevolt.png"
 
-echo "windows: $passed passed, $failed failed"
-((failed == 0))
+report
