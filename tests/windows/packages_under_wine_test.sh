@@ -70,31 +70,34 @@ else
     cat "$work/out"
 fi
 
+# Starts the kiosk with a data file it cannot load ($1 says how): the "Error" dialog with the
+# log's failure line $3, OK, the window all the same, the log with "File exists: $2"; closed
+# with status 0.
+start_without_data() {
+    start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
+    local dialog main
+    if ! dialog=$(window_named 60 Error); then
+        check "$1: the \"Error\" dialog" false
+        return
+    fi
+    sleep 1
+    check "$1: the dialog says \"$3\"" contains "$(text_in "$dialog")" "${3%%:*}"
+    check "$1: OK closes the dialog" dismiss "$dialog"
+    if ! main=$(window_named 30 "Velkorand Escaperoom"); then
+        check "$1: the window opens after the dialog" false
+        return
+    fi
+    sleep 1
+    check "$1: the log" log_is "$(printf '%s\n' "Using package directory: $windows_package" \
+        "Looking for resource at: $windows_package\\in.txt" "File exists: $2" "$3" \
+        "Using package directory: $windows_package" \
+        "Looking for resource at: $windows_package\\brevolt.png" "File exists: True")"
+    check "$1: the kiosk ends with status 0" close_and_expect_status_0 "$main"
+}
+
 # Without in.txt beside the program: the error dialog, then the window all the same.
 mv "$package/in.txt" "$work/in.txt"
-start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
-if dialog=$(window_named 60 Error); then
-    sleep 1
-    check "the dialog says the data file is missing" \
-        contains "$(text_in "$dialog")" "Input file not found at"
-    size_of "$dialog"
-    click_in "$dialog" $((width / 2)) $((height - 20))  # its OK button
-    check "OK closes the dialog" no_window_named 10 Error
-    if main=$(window_named 30 "Velkorand Escaperoom"); then
-        sleep 1
-        expected=$(printf '%s\n' "Using package directory: $windows_package" \
-            "Looking for resource at: $windows_package\\in.txt" "File exists: False" \
-            "Input file not found at: $windows_package\\in.txt" \
-            "Using package directory: $windows_package" \
-            "Looking for resource at: $windows_package\\brevolt.png" "File exists: True")
-        check "a missing data file is logged" log_is "$expected"
-        check "the kiosk without data ends with status 0" close_and_expect_status_0 "$main"
-    else
-        check "the window opens after the dialog" false
-    fi
-else
-    check "a missing data file shows the \"Error\" dialog" false
-fi
+start_without_data "no data file" False "Input file not found at: $windows_package\\in.txt"
 mv "$work/in.txt" "$package/in.txt"
 
 # One warning at start-up, dismissed with OK: the player's typing must reach the fields after it.
@@ -152,28 +155,7 @@ reason=${check_output#"velkorand-check: cannot read $windows_package\\in.txt: "}
 check "the data check ends with status 2 on a locked data file" test "$check_status" -eq 2
 check "the data check gives Windows' reason for a locked file ($check_output)" \
     test -n "$reason" -a "$reason" != "$check_output"
-start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
-if dialog=$(window_named 60 Error); then
-    sleep 1
-    check "the dialog says the data file cannot be read" \
-        contains "$(text_in "$dialog")" "Error loading data"
-    dismiss "$dialog"
-    if main=$(window_named 30 "Velkorand Escaperoom"); then
-        sleep 1
-        expected=$(printf '%s\n' "Using package directory: $windows_package" \
-            "Looking for resource at: $windows_package\\in.txt" "File exists: True" \
-            "Error loading data: $reason" \
-            "Using package directory: $windows_package" \
-            "Looking for resource at: $windows_package\\brevolt.png" "File exists: True")
-        check "a locked data file is logged with Windows' reason" log_is "$expected"
-        check "the kiosk without its locked data ends with status 0" \
-            close_and_expect_status_0 "$main"
-    else
-        check "the window opens after the locked file's dialog" false
-    fi
-else
-    check "a locked data file shows the \"Error\" dialog" false
-fi
+start_without_data "a locked data file" True "Error loading data: $reason"
 kill "$holder_pid" 2>/dev/null
 wait "$holder_pid" 2>/dev/null
 
