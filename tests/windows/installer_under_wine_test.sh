@@ -6,6 +6,7 @@
 #   kiosk started from a foreign working directory, finding its files;
 # - version B, made with scripts/package-windows --version, run silently over it: it replaces
 #   A where A stands, the file only A had is gone, one entry showing B, the kiosk logs as before;
+#   run again with /D, it moves the kiosk to that folder;
 # - B's uninstaller, silently: Program Files, the chosen folder, the Start menu and the
 #   uninstall entries in the registry are as they were before A.
 #
@@ -88,6 +89,15 @@ check "one Add/Remove Programs entry after the upgrade ($entries)" test "$entrie
 check "the kiosk shows version $version_b" version_strings_are \
     "$folder_windows\\velkorand-kiosk.exe" "Velkorand Escaperoom kiosk" "$version_b"
 check "the upgraded kiosk starts and logs as before" installed_kiosk_starts
+
+# Run again with /D, the installer moves the kiosk to the folder given.
+old_folder=$folder
+folder_windows='C:\Escaperoom' folder="$WINEPREFIX/drive_c/Escaperoom"
+wine "$next_setup" /S "/D=$folder_windows" >/dev/null 2>&1
+check "run again with /D, the installer puts the kiosk there" wait_for_version "$version_b"
+check "and removes it from where it was" test ! -e "$old_folder"
+check "the entry names the new folder" test "$(registry_value InstallLocation)" == "$folder_windows"
+check "the moved kiosk starts and logs its files" installed_kiosk_starts
 
 wine "$folder_windows\\uninstall.exe" /S >/dev/null 2>&1
 # The uninstaller runs on from a copy of itself; wait for it to have removed the folder.
