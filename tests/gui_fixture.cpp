@@ -63,17 +63,32 @@ std::optional<std::string> GuiTest::search(const std::string& name, const std::s
 }
 
 std::optional<std::string> GuiTest::take_popup_text() {
-    const tk::Value children = toolkit->call({"winfo", "children", "."});
-    const int count = toolkit->call({"llength", children}).to_int();
-    for (int i = 0; i < count; ++i) {
-        const std::string child = toolkit->call({"lindex", children, i}).text();
+    const auto open = popups();
+    if (open.empty()) {
+        return std::nullopt;
+    }
+    std::string text = widget_option(open.front() + ".frame.message", "-text");
+    toolkit->call({"destroy", open.front()});
+    return text;
+}
+
+std::vector<std::string> GuiTest::children(const std::string& path) {
+    const tk::Value list = toolkit->call({"winfo", "children", path});
+    std::vector<std::string> found;
+    for (int i = 0, count = toolkit->call({"llength", list}).to_int(); i < count; ++i) {
+        found.push_back(toolkit->call({"lindex", list, i}).text());
+    }
+    return found;
+}
+
+std::vector<std::string> GuiTest::popups() {
+    std::vector<std::string> found;
+    for (const auto& child : children(".")) {
         if (toolkit->call({"winfo", "class", child}).text() == "Toplevel") {
-            std::string text = widget_option(child + ".frame.message", "-text");
-            toolkit->call({"destroy", child});
-            return text;
+            found.push_back(child);
         }
     }
-    return std::nullopt;
+    return found;
 }
 
 void GuiTest::while_dialog_open(std::function<void()> action) {

@@ -47,6 +47,10 @@ protected:
     std::optional<std::string> search(const std::string& name, const std::string& country);
     // The text of the popup that is open, which is closed; nothing when none is.
     std::optional<std::string> take_popup_text();
+    // The paths of the child windows of `path`.
+    std::vector<std::string> children(const std::string& path);
+    // The paths of the popups that are open, oldest first.
+    std::vector<std::string> popups();
 
     // Makes every dialog, as Tk's own does, let the main window be shown while it waits, and
     // run `action` while it is open.

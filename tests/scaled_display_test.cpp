@@ -32,15 +32,6 @@ protected:
         return toolkit->call({"winfo", what, path}).to_int();
     }
 
-    std::vector<std::string> children(const std::string& path) {
-        const tk::Value list = toolkit->call({"winfo", "children", path});
-        std::vector<std::string> found;
-        for (int i = 0, count = toolkit->call({"llength", list}).to_int(); i < count; ++i) {
-            found.push_back(toolkit->call({"lindex", list, i}).text());
-        }
-        return found;
-    }
-
     // Every widget inside `window`, down to the last, lies wholly inside it.
     void expect_all_inside(const std::string& window) {
         const int width = number("width", window);
@@ -96,13 +87,9 @@ TEST_F(ScaledDisplayTest, EverySizeFollowsTheDisplaysScale) {
 
     type("Anna de Vries", "Nederland");
     toolkit->call({".search_button", "invoke"});
-    std::string opened;
-    for (const auto& child : children(".")) {
-        if (toolkit->call({"winfo", "class", child}).text() == "Toplevel") {
-            opened = child;
-        }
-    }
-    ASSERT_FALSE(opened.empty()) << "the hit opened no popup";
+    const auto open = popups();
+    ASSERT_FALSE(open.empty()) << "the hit opened no popup";
+    const std::string& opened = open.back();
     ASSERT_TRUE(pump_until([&] { return number("viewable", opened) == 1; }));
     toolkit->call({"update", "idletasks"});
     EXPECT_EQ(number("x", opened) - number("x", "."), sizes->popup_offset);

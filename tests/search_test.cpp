@@ -40,19 +40,6 @@ protected:
     std::string field(const char* path) { return toolkit->call({path, "get"}).text(); }
     std::string status() { return toolkit->variable("result_var"); }
 
-    std::vector<std::string> popups() {
-        std::vector<std::string> found;
-        const tk::Value children = toolkit->call({"winfo", "children", "."});
-        const int count = toolkit->call({"llength", children}).to_int();
-        for (int i = 0; i < count; ++i) {
-            const std::string child = toolkit->call({"lindex", children, i}).text();
-            if (toolkit->call({"winfo", "class", child}).text() == "Toplevel") {
-                found.push_back(child);
-            }
-        }
-        return found;
-    }
-
     // Searches for a record that exists and returns the popup it opened.
     std::string open_popup() {
         type("Anna", "Nederland");
