@@ -4,10 +4,14 @@
 
 #include "app/application_gui.h"
 #include "app/data_preload.h"
+#include "app/log_file.h"
 #include "ui/tk/errors.h"
 #include "ui/tk/toolkit.h"
 
 int main(int /*argc*/, char** argv) {
+    // Without standard output, as on Windows when the kiosk is started from the Start menu, the
+    // log goes into a file the operator can find.
+    const auto log_file = kiosk::log_file_if_no_output();
     // The data file is looked up first, so that a large one is read while the toolkit starts.
     kiosk::DataPreload data_file(kiosk::ApplicationGUI::resource_path("in.txt"));
     std::optional<kiosk::tk::Toolkit> toolkit;

@@ -28,35 +28,51 @@ std::string quoted(std::string_view text) {
     return quoted;
 }
 
-// The first byte that is not UTF-8, where it stands, and what Windows-1252 makes of it and the
-// bytes above 0x7F right after it.
-Finding first_invalid_byte(std::string_view bytes, std::size_t offset) {
-    std::size_t line = 0;
-    std::size_t line_begin = 0;
-    for_each_line(bytes, [&](std::size_t begin, std::size_t /*end*/) {
-        if (begin <= offset) {
-            ++line;
-            line_begin = begin;
-        }
-    });
-    std::size_t run = offset;
-    while (run < bytes.size() && run - offset < 4 &&
-           static_cast<unsigned char>(bytes[run]) >= 0x80) {
-        ++run;
-    }
-    const std::string_view invalid = bytes.substr(offset, run - offset);
+std::string hex_bytes(std::string_view bytes) {
     std::string hex;
-    for (const char c : invalid) {
+    for (const char c : bytes) {
         char digits[4];
         std::snprintf(digits, sizeof digits, "%s%02X", hex.empty() ? "" : " ",
                       static_cast<unsigned char>(c));
         hex += digits;
     }
-    const BulkString shown = text::windows1252_to_utf8(invalid);
-    return {line, character_count(bytes.substr(line_begin, offset - line_begin)) + 1,
-            "not valid UTF-8 (bytes " + hex +
-                "), so the kiosk reads the whole file as latin-1 (Windows-1252) and shows " +
-                quoted(std::string_view(shown)) + " here"};
+    return hex;
+}
+
+// The line of `text` that holds `offset`, counted from 1, and the column of `offset` in it, in
+// characters from 1: UTF-8 characters, or single bytes when `bytes_are_characters`.
+std::pair<std::size_t, std::size_t> place_of(std::string_view text, std::size_t offset,
+                                             bool bytes_are_characters) {
+    std::size_t line = 0;
+    std::size_t line_begin = 0;
+    for_each_line(text, [&](std::size_t begin, std::size_t /*end*/) {
+        if (begin <= offset) {
+            ++line;
+            line_begin = begin;
+        }
+    });
+    const std::string_view before = text.substr(line_begin, offset - line_begin);
+    return {line, (bytes_are_characters ? before.size() : character_count(before)) + 1};
+}
+
+// The first letter saved as UTF-8 in a file the kiosk reads as Windows-1252, which shows as two
+// or more characters: the file mixes the two encodings.
+std::optional<Finding> first_utf8_in_windows1252(std::string_view bytes) {
+    const auto offset = text::first_multibyte_utf8(bytes);
+    if (!offset) {
+        return std::nullopt;
+    }
+    std::size_t end = *offset + 1;
+    while (end < bytes.size() && is_continuation_byte(bytes[end])) {
+        ++end;
+    }
+    const std::string_view sequence = bytes.substr(*offset, end - *offset);
+    const auto [line, column] = place_of(bytes, *offset, true);
+    return Finding{line, column,
+                   "holds UTF-8 (bytes " + hex_bytes(sequence) +
+                       ") in a file the kiosk reads as latin-1 (Windows-1252): it shows " +
+                       quoted(std::string_view(text::windows1252_to_utf8(sequence))) +
+                       " here; save the whole file in one encoding"};
 }
 
 // The first of the five bytes Windows-1252 leaves unassigned in `line`, read as Windows-1252:
@@ -176,11 +192,20 @@ private:
 
 DataCheck check_data_file(BulkString bytes) {
     DataCheck check;
-    if (const auto offset = text::first_invalid_utf8(bytes)) {
-        check.findings.push_back(first_invalid_byte(bytes, *offset));
-    }
-    DecodedDataFile decoded = decode_data_file(std::move(bytes));
+    DecodedDataFile decoded = decode_data_file(BulkString(bytes));
     check.encoding = decoded.encoding;
+    const bool windows1252 = check.encoding == "latin-1";
+    if (windows1252) {
+        if (auto finding = first_utf8_in_windows1252(bytes)) {
+            check.findings.push_back(std::move(*finding));
+        }
+    }
+    if (decoded.first_replaced) {
+        const auto [line, column] = place_of(decoded.text, *decoded.first_replaced, false);
+        check.findings.push_back({line, column,
+                                  "not valid UTF-16 (half of a character): the kiosk shows the "
+                                  "replacement character \"\xEF\xBF\xBD\" here"});
+    }
     if (decoded.byte_order_mark_dropped) {
         check.findings.push_back(
             {1, std::nullopt, "starts with a byte-order mark, which the kiosk drops"});
@@ -191,7 +216,6 @@ DataCheck check_data_file(BulkString bytes) {
     RecordChecker checker(records, check.findings);
     std::size_t number = 0;
     const std::string_view text = decoded.text;
-    const bool windows1252 = check.encoding != "utf-8";
     for_each_line(text, [&](std::size_t begin, std::size_t end) {
         const std::string_view line = text.substr(begin, end - begin);
         ++number;

@@ -1,13 +1,13 @@
 # Cross-builds the kiosk for 64-bit Windows with Debian's MinGW-w64 (the posix thread model,
-# which has std::thread), against the libraries scripts/windows-deps builds. Pass that script's
-# prefix as KIOSK_WINDOWS_PREFIX.
+# which has std::thread), against the libraries `scripts/bundled-libraries windows` builds.
+# Pass its prefix as KIOSK_WINDOWS_PREFIX.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
-set(KIOSK_WINDOWS_PREFIX "" CACHE PATH "The prefix scripts/windows-deps printed")
+set(KIOSK_WINDOWS_PREFIX "" CACHE PATH "The prefix scripts/bundled-libraries windows printed")
 set(CMAKE_FIND_ROOT_PATH ${KIOSK_WINDOWS_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

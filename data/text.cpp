@@ -2,6 +2,7 @@
 
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -54,6 +55,37 @@ const UCaseMap* root_case_map() {
     return map.get();
 }
 
+// The length of the valid UTF-8 sequence that starts at `p`, whose first byte is not ASCII; 0
+// when none does. Second-byte ranges exclude overlong forms, surrogates and values past
+// U+10FFFF.
+std::ptrdiff_t sequence_length(const unsigned char* p, const unsigned char* end) {
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    int continuation = 0;
+    if (*p >= 0xC2 && *p <= 0xDF) {
+        continuation = 1;
+    } else if (*p >= 0xE0 && *p <= 0xEF) {
+        continuation = 2;
+        low = *p == 0xE0 ? 0xA0 : 0x80;
+        high = *p == 0xED ? 0x9F : 0xBF;
+    } else if (*p >= 0xF0 && *p <= 0xF4) {
+        continuation = 3;
+        low = *p == 0xF0 ? 0x90 : 0x80;
+        high = *p == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (end - p <= continuation || p[1] < low || p[1] > high) {
+        return 0;
+    }
+    for (int i = 2; i <= continuation; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return continuation + 1;
+}
+
 }  // namespace
 
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
@@ -82,32 +114,22 @@ std::optional<std::size_t> first_invalid_utf8(std::string_view bytes) {
             ++p;
             continue;
         }
-        // Second-byte ranges exclude overlong forms, surrogates and values past U+10FFFF.
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        int continuation = 0;
-        if (*p >= 0xC2 && *p <= 0xDF) {
-            continuation = 1;
-        } else if (*p >= 0xE0 && *p <= 0xEF) {
-            continuation = 2;
-            low = *p == 0xE0 ? 0xA0 : 0x80;
-            high = *p == 0xED ? 0x9F : 0xBF;
-        } else if (*p >= 0xF0 && *p <= 0xF4) {
-            continuation = 3;
-            low = *p == 0xF0 ? 0x90 : 0x80;
-            high = *p == 0xF4 ? 0x8F : 0xBF;
-        } else {
+        const std::ptrdiff_t length = sequence_length(p, end);
+        if (length == 0) {
             return static_cast<std::size_t>(p - begin);
         }
-        if (end - p <= continuation || p[1] < low || p[1] > high) {
+        p += length;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> first_multibyte_utf8(std::string_view bytes) {
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = begin + bytes.size();
+    for (const auto* p = begin; p < end; ++p) {
+        if (*p >= 0x80 && sequence_length(p, end) != 0) {
             return static_cast<std::size_t>(p - begin);
         }
-        for (int i = 2; i <= continuation; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                return static_cast<std::size_t>(p - begin);
-            }
-        }
-        p += continuation + 1;
     }
     return std::nullopt;
 }
@@ -155,6 +177,46 @@ BulkString windows1252_to_utf8(std::string_view bytes) {
         }
     }
     return utf8;
+}
+
+Utf16Text utf16_to_utf8(std::string_view bytes, std::endian order) {
+    const auto unit_at = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char16_t>(order == std::endian::little ? first | second << 8
+                                                                  : first << 8 | second);
+    };
+    Utf16Text text;
+    text.utf8.reserve(bytes.size() / 2 * 3);
+    const auto append = [&](UChar32 c) {
+        uint8_t encoded[U8_MAX_LENGTH];
+        int32_t length = 0;
+        U8_APPEND_UNSAFE(encoded, length, c);
+        text.utf8.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(length));
+    };
+    const auto replace = [&] {
+        if (!text.first_replaced) {
+            text.first_replaced = text.utf8.size();
+        }
+        append(0xFFFD);
+    };
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = unit_at(i);
+        if (!U16_IS_SURROGATE(unit)) {
+            append(unit);
+        } else if (U16_IS_SURROGATE_LEAD(unit) && i + 3 < bytes.size() &&
+                   U16_IS_TRAIL(unit_at(i + 2))) {
+            append(U16_GET_SUPPLEMENTARY(unit, unit_at(i + 2)));
+            i += 2;
+        } else {
+            replace();  // half of a pair
+        }
+    }
+    if (i < bytes.size()) {
+        replace();  // half of a unit
+    }
+    return text;
 }
 
 std::string_view trim(std::string_view utf8) {

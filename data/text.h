@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,18 @@ namespace kiosk::text {
 bool is_valid_utf8(std::string_view bytes);
 // The offset of the first byte that starts no valid UTF-8 sequence; nothing when all is valid.
 std::optional<std::size_t> first_invalid_utf8(std::string_view bytes);
+// The offset of the first valid UTF-8 sequence of two or more bytes: in a file read as
+// Windows-1252, a letter saved as UTF-8, which shows as two or more characters.
+std::optional<std::size_t> first_multibyte_utf8(std::string_view bytes);
+
+// UTF-16 of the byte order `order`, as Windows saves "Unicode" text, decoded into UTF-8. What is
+// no character, half of a surrogate pair or an odd last byte, becomes U+FFFD, the replacement
+// character, as Windows' editors show it.
+struct Utf16Text {
+    BulkString utf8;
+    std::optional<std::size_t> first_replaced;  // offset in `utf8` of the first replacement
+};
+Utf16Text utf16_to_utf8(std::string_view bytes, std::endian order);
 
 // Windows-1252, which Windows editors save as "ANSI" and which the data file's "latin-1" means:
 // the bytes 0x80 to 0x9F are the letters and punctuation Windows gives them, every other byte

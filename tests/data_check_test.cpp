@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "utf16_file.h"
+
 namespace kiosk {
 namespace {
+
+using testing::utf16_file;
 
 // A finding as a test expects it: where, and a phrase its message must hold.
 struct Expected {
@@ -77,19 +81,39 @@ TEST(DataCheck, ReportsEachKindOfFindingAtItsLine) {
          4,
          {{1, {}, "empty result"}, {2, {}, "empty result"}, {3, {}, "601 characters"}}},
         {"no records", "kop\n", "utf-8", 0, {{0, {}, "no records"}, {1, {}, "skipped"}}},
-        {"first byte that is not UTF-8, counted in characters",
-         "a,b,c,d\ré,Belgi\xEB\xEB,x,y\n",
+        {"a file saved as \"ANSI\" on purpose is clean",
+         "Ren\xE9,Belgi\xEB,x,\x93kamer\x94 \x80"
+         "5 \x96 \xC3\n",
+         "latin-1",
+         1,
+         {}},
+        {"a letter saved as UTF-8 in a Windows-1252 file, counted in bytes",
+         "Ren\xE9,Belgi\xEB,x,y\rAnna,Belgi\xC3\xAB,x,y\n",
          "latin-1",
          2,
-         {{2, 8, "latin-1 (Windows-1252) and shows \"ëë\" here"}}},
-        {"Windows-1252 letters are no finding, its unassigned bytes are",
-         "\x8Aimon,Nederland,x,\x93kamer\x94 \x80"
-         "5\n"
+         {{2, 11,
+           "holds UTF-8 (bytes C3 AB) in a file the kiosk reads as latin-1 "
+           "(Windows-1252): it shows \"Ã«\" here"}}},
+        {"Windows-1252's unassigned bytes",
+         "\x8Aimon,Nederland,x,y\n"
          "a,b,c,d\x81"
          "e\x9D\n",
          "latin-1",
          2,
-         {{1, 1, "(bytes 8A)"}, {2, 8, "byte 81 has no character in Windows-1252"}}},
+         {{2, 8, "byte 81 has no character in Windows-1252"}}},
+        {"UTF-16", utf16_file(u"Łukasz,Polska,Kraków,😀\r\n", std::endian::little), "utf-16", 1, {}},
+        {"UTF-16 with half of a surrogate pair",
+         utf16_file(u"a,b,c,d\nx,y\xD83D,z,w", std::endian::big),
+         "utf-16",
+         2,
+         {{2, 4,
+           "not valid UTF-16 (half of a character): the kiosk shows the replacement "
+           "character \"\uFFFD\" here"}}},
+        {"UTF-16 that ends in half of a unit",
+         utf16_file(u"a,b,c,d", std::endian::little).substr(0, 15),
+         "utf-16",
+         1,
+         {{1, 7, "not valid UTF-16"}}},
         {"a spreadsheet's semicolons",
          "Anna;Nederland;Utrecht;Kamer 3\nJan;Belgi\xC3\xAB;Gent,Kamer 4\na;b,c,d,e\n",
          "utf-8",
@@ -106,11 +130,11 @@ TEST(DataCheck, ReportsEachKindOfFindingAtItsLine) {
          3,
          {{1, {}, "double quotes, as a spreadsheet saves them: name, country, result;"},
           {2, {}, "double quotes, as a spreadsheet saves them: city;"}}},
-        {"truncated sequence at the end",
+        {"a truncated sequence at the end is no UTF-8 letter",
          "a,b,c,d\nx,y,z,\xE2\x82",
          "latin-1",
          2,
-         {{2, 7, "(bytes E2 82)"}}},
+         {}},
     };
     for (const auto& c : cases) {
         const DataCheck check = check_data_file(BulkString(c.bytes));

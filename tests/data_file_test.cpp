@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "temp_folder.h"
+#include "utf16_file.h"
 
 namespace kiosk {
 namespace {
 
 using testing::TempFolder;
+using testing::utf16_file;
 
 struct Loaded {
     DataFileLoad load;
@@ -24,6 +26,7 @@ Loaded load(const std::filesystem::path& path) {
 }
 
 const std::vector<std::string> utf8_log = {"Successfully opened file with encoding: utf-8"};
+const std::vector<std::string> utf16_log = {"Successfully opened file with encoding: utf-16"};
 const std::vector<std::string> latin1_log = {"Successfully opened file with encoding: utf-8",
                                              "Failed to decode with utf-8, trying next encoding",
                                              "Successfully opened file with encoding: latin-1"};
@@ -35,7 +38,7 @@ struct FileCase {
     std::vector<DataEntry> records;
 };
 
-TEST(DataFile, DecodesUtf8ElseWindows1252AndLogsEachAttemptInOrder) {
+TEST(DataFile, DecodesUtf16ByItsMarkElseUtf8ElseWindows1252AndLogsEachAttemptInOrder) {
     const FileCase cases[] = {
         {"UTF-8",
          "Zo\xC3\xAB,Nederland,Leiden,kamer 2\n",
@@ -71,6 +74,18 @@ TEST(DataFile, DecodesUtf8ElseWindows1252AndLogsEachAttemptInOrder) {
          "a,b,c,\xE9\n",
          latin1_log,
          {{"a", "b", "c", "\xC3\xA9"}}},
+        {"UTF-16, as Notepad's \"Unicode\" saves it",
+         utf16_file(u"Łukasz,Polska,Kraków,Zoek 😀\r\nİlker,Türkiye,x,—\r\n", std::endian::little),
+         utf16_log,
+         {{"Łukasz", "Polska", "Kraków", "Zoek 😀"}, {"İlker", "Türkiye", "x", "—"}}},
+        {"UTF-16, as Notepad's \"Unicode big endian\" saves it",
+         utf16_file(u"Łukasz,Polska,Kraków,Zoek 😀", std::endian::big),
+         utf16_log,
+         {{"Łukasz", "Polska", "Kraków", "Zoek 😀"}}},
+        {"damaged UTF-16: what is no character shows as the replacement character",
+         utf16_file(u"a\xDC00,b,c,d\xD83D", std::endian::little) + "x",
+         utf16_log,
+         {{"a\uFFFD", "b", "c", "d\uFFFD\uFFFD"}}},
         {"empty file", "", utf8_log, {}},
         {"only short lines", "a,b,c\nd,e\n", utf8_log, {}},
     };

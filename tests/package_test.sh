@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Makes the .tar.gz and the .deb, unpacks each (and the tree `cmake --install` writes) into a
-# fresh folder and starts the kiosk from another folder: it must find its shipped records and
-# logo in the package, not in the working directory. Checks the .deb's metadata on the way.
+# Installs the tree `cmake --install` writes into a fresh folder and starts the kiosk from
+# another folder: it must find its shipped records and logo in the tree, not in the working
+# directory. Makes the .deb and checks what it holds: its data file and logo as conffiles in
+# /etc, its dependencies, its desktop entry, lintian. The .deb installed with apt is tried in a
+# clean root (tests/clean_roots/).
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -39,16 +41,21 @@ cmake --install "$build" --prefix "$work/tree" --component kiosk >/dev/null
 expect_started_from "install tree" "$work/tree/bin/velkorand-kiosk" \
     "$work/tree/share/velkorand-kiosk"
 
-cpack --config "$build/CPackConfig.cmake" -G "TGZ;DEB" -B "$work/out" >/dev/null
-
-mkdir "$work/tgz"
-tar -xzf "$work"/out/velkorand-kiosk-*.tar.gz -C "$work/tgz"
-tgz_root=$(echo "$work"/tgz/velkorand-kiosk-*)
-expect_started_from ".tar.gz" "$tgz_root/bin/velkorand-kiosk" "$tgz_root/share/velkorand-kiosk"
+cpack --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null
 
 deb=$(echo "$work"/out/velkorand-kiosk_*.deb)
-dpkg-deb -x "$deb" "$work/deb"
-expect_started_from ".deb" "$work/deb/usr/bin/velkorand-kiosk" "$work/deb/usr/share/velkorand-kiosk"
+# The data file and the logo are the operator's configuration, which dpkg keeps when changed.
+contents=$(dpkg-deb -c "$deb" | awk '{ print $NF }')
+for file in /etc/velkorand-kiosk/in.txt /etc/velkorand-kiosk/brevolt.png; do
+    if ! grep -qx ".$file" <<<"$contents" || ! dpkg-deb -I "$deb" conffiles | grep -qx "$file"; then
+        echo ".deb: $file is no conffile"
+        failures=$((failures + 1))
+    fi
+done
+if grep -q "^./usr/share/velkorand-kiosk" <<<"$contents"; then
+    echo ".deb: still ships /usr/share/velkorand-kiosk"
+    failures=$((failures + 1))
+fi
 
 # The run-time dependencies are computed from the binary, so the toolkit must be among them.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -56,6 +63,7 @@ if [[ $depends != *libtk8.6* ]]; then
     echo ".deb: no toolkit among its dependencies: $depends"
     failures=$((failures + 1))
 fi
+dpkg-deb -x "$deb" "$work/deb"
 desktop-file-validate "$work/deb/usr/share/applications/velkorand-kiosk.desktop" ||
     failures=$((failures + 1))
 if ! lintian --fail-on error "$deb" 2>/dev/null; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Types the README's commands as a newcomer and an operator would, in a fresh copy of the
 # checkout with no build folder: `scripts/run` must build, install and open the kiosk with the
-# shipped records; the operator's cmake and cpack lines must give both packages; and
+# shipped records; the operator's cmake and cpack lines must give the .deb; and
 # `scripts/screenshots` must retake both pictures. The rest of the README's commands are run by
 # the suite itself (the tests, the benchmarks, the fuzzers, velkorand-check).
 #
@@ -26,11 +26,9 @@ fail() {
 
 # The checkout as a clone gives it: tracked and new files, no build folders.
 clone="$work/clone"
-mkdir "$clone"
-(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-    while IFS= read -r -d '' file; do
-        [[ -e $file ]] && cp --parents -p "$file" "$clone/"
-    done) || fail "cannot copy the checkout"
+# shellcheck source=copy_checkout.sh
+source "$(dirname "${BASH_SOURCE[0]}")/copy_checkout.sh"
+copy_checkout "$source_dir" "$clone" || fail "cannot copy the checkout"
 
 # The first command: builds, installs into build/package and starts the kiosk there.
 (cd "$clone" && exec scripts/run >"$work/run.log" 2>&1) &
@@ -64,10 +62,10 @@ echo "scripts/run: built, opened the window with 12 records, ended with status 0
         cmake --build build --parallel &&
         (cd build && cpack)
 ) >"$work/operator.log" 2>&1 || fail "the operator's build and cpack lines failed"
-for package in velkorand-kiosk_1.0.0_amd64.deb velkorand-kiosk-1.0.0-Linux.tar.gz; do
-    [[ -s $clone/build/$package ]] || fail "cpack wrote no $package"
-done
-echo "operator's lines: both packages written"
+release=$(. /etc/os-release && echo "$VERSION_ID")
+[[ -s $clone/build/velkorand-kiosk_1.0.0+deb${release}_amd64.deb ]] ||
+    fail "cpack wrote no velkorand-kiosk_1.0.0+deb${release}_amd64.deb"
+echo "operator's lines: the .deb for Debian $release written"
 
 # The screenshots, from the build the first command made.
 rm -f "$clone/docs/main-window.png" "$clone/docs/popup.png"

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "gui_fixture.h"
+#include "utf16_file.h"
 
 namespace kiosk::testing {
 namespace {
@@ -81,6 +82,17 @@ TEST_F(StartupTest, DataFileSavedAsWindowsAnsiIsFoundAndShownAsWritten) {
     EXPECT_EQ(lines.at(6), "Loaded 1 entries from data file");
     EXPECT_EQ(search("Šimon", "Nederland"), "Ga naar kamer 3 – zoek ‘onder’ de lamp €5");
     EXPECT_EQ(search("šimon", "NEDERLAND"), "Ga naar kamer 3 – zoek ‘onder’ de lamp €5");
+}
+
+// Notepad's "Unicode" and PowerShell's files: UTF-16 with its byte-order mark, letters outside
+// Latin-1 and an emoji found by what the player types and shown as written.
+TEST_F(StartupTest, DataFileSavedAsUtf16IsFoundAndShownAsWritten) {
+    folder.write("in.txt",
+                 utf16_file(u"Łukasz,Polska,Kraków,Zoek onder de lamp 🔦\r\n", std::endian::big));
+    const auto lines = start_kiosk();
+    EXPECT_EQ(lines.at(3), "Successfully opened file with encoding: utf-16");
+    EXPECT_EQ(lines.at(4), "Loaded 1 entries from data file");
+    EXPECT_EQ(search("łukasz", "POLSKA"), "Zoek onder de lamp 🔦");
 }
 
 // What happens to the data file while the logo's warning is open, or after start-up: the kiosk

@@ -1,9 +1,13 @@
 ; The kiosk's Windows installer. packaging/windows/make-installer defines VERSION, SOURCE (the
-; package folder), OUTFILE, and FILES and UNFILES: generated lists of what to install and remove,
-; so that the uninstaller removes exactly what was installed. /S installs or uninstalls silently,
-; /D=folder chooses the folder. Run over an installed version, it first removes that version with
-; its own uninstaller, so that none of its files stays behind and there is one entry in
-; Add/Remove Programs.
+; package folder), OUTFILE, and FILES and UNFILES: generated lists of the program's files to
+; install and remove, so that the uninstaller removes exactly what was installed. /S installs or
+; uninstalls silently, /D=folder chooses the folder. Run over an installed version, it first
+; removes that version with its own uninstaller, so that none of its files stays behind and there
+; is one entry in Add/Remove Programs.
+; The data file and the logo are the operator's: they live in the data folder, "Velkorand Kiosk"
+; in ProgramData, which the machine's users may change, so that the game master edits in.txt
+; without an administrator. The installer writes the shipped ones only where none stand, and the
+; uninstaller keeps the folder unless the operator says otherwise (/S keeps it).
 ; A 64-bit installer, as the program is: it runs where 32-bit programs cannot.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -11,6 +15,12 @@ SetCompressor /SOLID lzma
 !include LogicLib.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VelkorandKiosk"
+; With SetShellVarContext all, $APPDATA is ProgramData, the kiosk's shared data folder's parent.
+!define DATA_FOLDER "$APPDATA\Velkorand Kiosk"
+; Every user of the machine, by its well-known SID, whatever the system's language.
+!define USERS "*S-1-5-32-545"
+!define NOT_CHANGEABLE "The data folder ${DATA_FOLDER} could not be made changeable for the machine's users: editing in.txt there needs an administrator."
+!define REMOVE_DATA "Also remove the data folder ${DATA_FOLDER}, with in.txt, the logo and kiosk.log?$\n$\nChoose No to keep them for a later install."
 
 Name "Velkorand Escaperoom"
 OutFile "${OUTFILE}"
@@ -31,6 +41,19 @@ Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
 
+; Moves the operator's file NAME from FOLDER, where an older version kept it, into the data
+; folder, unless the data folder has one; copies it where the two are on different drives.
+!macro KeepOperatorsFile FOLDER NAME
+    ${If} ${FileExists} "${FOLDER}\${NAME}"
+    ${AndIfNot} ${FileExists} "${DATA_FOLDER}\${NAME}"
+        ClearErrors
+        Rename "${FOLDER}\${NAME}" "${DATA_FOLDER}\${NAME}"
+        ${If} ${Errors}
+            CopyFiles /SILENT "${FOLDER}\${NAME}" "${DATA_FOLDER}\${NAME}"
+        ${EndIf}
+    ${EndIf}
+!macroend
+
 ; The folder of the installed version, from its uninstaller's entry; empty when none is installed.
 Function InstalledFolder
     ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
@@ -49,17 +72,44 @@ Section
     SetShellVarContext all
     Call InstalledFolder
     Pop $0
+    CreateDirectory "${DATA_FOLDER}"
     ${If} $0 != ""
     ${AndIf} ${FileExists} "$0\uninstall.exe"
+        ; Versions before the data folder kept the operator's files beside the program, where
+        ; their uninstaller removes them: they move to the data folder first, unless it has its
+        ; own.
+        !insertmacro KeepOperatorsFile "$0" in.txt
+        !insertmacro KeepOperatorsFile "$0" brevolt.png
         ; _? runs the uninstaller in place and waits for it; it leaves itself, and so its folder.
         ExecWait '"$0\uninstall.exe" /S _?=$0'
         Delete "$0\uninstall.exe"
         RMDir "$0"
     ${EndIf}
     !include "${FILES}"
+    ; The mark that tells the kiosk to read its files from the data folder.
+    SetOutPath "$INSTDIR"
+    File "${__FILEDIR__}\installed.txt"
     WriteUninstaller "$INSTDIR\uninstall.exe"
+
+    ; The data folder, which the machine's users may change (and what they put in it), before
+    ; the shipped files go in; those only where the operator has none.
+    nsExec::ExecToStack '"$SYSDIR\icacls.exe" "${DATA_FOLDER}" /grant ${USERS}:(OI)(CI)M'
+    Pop $1
+    Pop $2
+    DetailPrint "icacls ${DATA_FOLDER}: $1 $2"
+    ${If} $1 != 0
+        MessageBox MB_OK|MB_ICONEXCLAMATION "${NOT_CHANGEABLE} ($2)" /SD IDOK
+    ${EndIf}
+    SetOutPath "${DATA_FOLDER}"
+    SetOverwrite off
+    File "${SOURCE}\in.txt"
+    File "${SOURCE}\brevolt.png"
+    SetOverwrite on
+    SetOutPath "$INSTDIR"
+
     CreateShortCut "$SMPROGRAMS\Velkorand Escaperoom.lnk" "$INSTDIR\velkorand-kiosk.exe" "" \
         "$INSTDIR\velkorand-kiosk.ico"
+    CreateShortCut "$SMPROGRAMS\Velkorand Escaperoom data folder.lnk" "${DATA_FOLDER}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Velkorand Escaperoom"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Velkorand"
@@ -77,8 +127,14 @@ SectionEnd
 Section "Uninstall"
     SetShellVarContext all
     Delete "$SMPROGRAMS\Velkorand Escaperoom.lnk"
+    Delete "$SMPROGRAMS\Velkorand Escaperoom data folder.lnk"
     !include "${UNFILES}"
+    Delete "$INSTDIR\installed.txt"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
+    ; The operator's files stay unless the operator says otherwise; /S keeps them.
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "${REMOVE_DATA}" /SD IDNO IDNO keep
+    RMDir /r "${DATA_FOLDER}"
+    keep:
 SectionEnd

@@ -29,79 +29,28 @@ cp "$resources/in.txt" "$resources/brevolt.png" "$work/"
 (cd "$work" && exec "$@" "$kiosk" >"$work/out" 2>"$work/err") &
 kiosk_pid=$!
 
-# Waits up to $1 seconds for a visible top-level window named like $2; prints its id.
-window_named() {
-    local seconds=$1 pattern=$2 id
-    for _ in $(seq $((seconds * 10))); do
-        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
-        [[ -n $id ]] && { echo "$id"; return 0; }
-        kill -0 "$kiosk_pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-# Waits up to $1 seconds until no visible window is named like $2.
-no_window_named() {
-    for _ in $(seq $(($1 * 10))); do
-        [[ -z $(xdotool search --onlyvisible --name "$2" 2>/dev/null) ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-# The windows inside window $1 (at any depth) as "x y width height" of their middles, top to
-# bottom and left to right.
-widgets_of() {
-    xwininfo -tree -id "$1" |
-        awk '/^ +0x[0-9a-f]+ / && match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+-?[0-9]+\+-?[0-9]+/) {
-                 split(substr($0, RSTART, RLENGTH), part, /[ x+]+/)
-                 printf "%d %d %d %d\n", part[5] + part[1] / 2, part[6] + part[2] / 2, part[1], part[2]
-             }' | sort -k2,2n -k1,1n
-}
-click() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
-# Fills the field whose middle is at $1 $2 with the text $3, replacing what it held.
-fill() {
-    click "$1" "$2"
-    xdotool key ctrl+slash BackSpace
-    xdotool type --delay 5 "$3"
-}
+# shellcheck source=../x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
 
-main=$(window_named 60 '^Velkorand Escaperoom$') || fail "no main window"
+main=$(window_named 60 'Velkorand Escaperoom') || fail "no main window"
 sleep 0.5
-# The main window's own widgets: logo, "Naam:", name field, "Land:", country field, button,
-# status line. The window itself and Tk's frame around them are as wide as the window.
-mapfile -t widgets < <(widgets_of "$main" | awk '$3 < 700')
-((${#widgets[@]} == 7)) || fail "expected 7 widgets, found ${#widgets[@]}: ${widgets[*]}"
-read -r name_x name_y _ <<<"${widgets[2]}"
-read -r country_x country_y _ <<<"${widgets[4]}"
-read -r button_x button_y _ <<<"${widgets[5]}"
+find_fields "$main" || fail "the main window's widgets"
 
-search() {
-    fill "$name_x" "$name_y" "$1"
-    fill "$country_x" "$country_y" "$2"
-    click "$button_x" "$button_y"
-}
 hit() {
     search "Anna de Vries" "Nederland"
-    window_named 30 '^Resultaat$' || fail "no popup for a hit"
-}
-close_popup_with_its_button() {
-    local last
-    last=$(widgets_of "$1" | tail -n 1)
-    read -r x y _ <<<"$last"
-    click "$x" "$y"
-    no_window_named 10 '^Resultaat$' || fail "the popup's button did not close it"
+    window_named 30 Resultaat || fail "no popup for a hit"
 }
 
 case $scenario in
 full)
     search "Niemand" "Nergensland"
     sleep 1
-    no_window_named 1 '^Resultaat$' || fail "a popup for a miss"
+    no_window_named 1 Resultaat || fail "a popup for a miss"
     popup=$(hit)
     sleep 1.5
-    close_popup_with_its_button "$popup"
+    close_popup_with_its_button "$popup" || fail "the popup's button did not close it"
     hit >/dev/null
-    no_window_named 30 '^Resultaat$' || fail "the popup did not close itself"
+    no_window_named 30 Resultaat || fail "the popup did not close itself"
     ;;
 close-with-popup)
     hit >/dev/null
@@ -110,11 +59,11 @@ close-with-popup)
 popup-closed-by-wm)
     popup=$(hit)
     "$close_window" "$popup"
-    no_window_named 10 '^Resultaat$' || fail "the popup ignored the window manager"
+    no_window_named 10 Resultaat || fail "the popup ignored the window manager"
     # The kiosk still answers: the next hit opens a popup.
     popup=$(hit)
     "$close_window" "$popup"
-    no_window_named 10 '^Resultaat$' || fail "the second popup ignored the window manager"
+    no_window_named 10 Resultaat || fail "the second popup ignored the window manager"
     ;;
 *)
     fail "unknown scenario"

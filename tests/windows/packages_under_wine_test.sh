@@ -48,7 +48,7 @@ windows_package="Z:${package//\//\\}"
 start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
 if main=$(window_named 60 "Velkorand Escaperoom"); then
     sleep 1
-    check "the zip's kiosk logs its package folder" log_is "$(good_start_log "$windows_package")"
+    check "the zip's kiosk logs its package folder" log_is "$(good_start_log "$windows_package" '\')"
     size_of "$main"
     check "the window is 700x600" test "${width}x$height" == 700x600
     search "$main" "Niemand" "Nergensland"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a cross-built test program under Wine in a Wine prefix of its own, with the compiler's
-# run-time DLLs and those of the Windows libraries (the prefix scripts/windows-deps made) on its
-# path; ends with the program's status.
+# run-time DLLs and those of the Windows libraries (the prefix `scripts/bundled-libraries
+# windows` made) on its path; ends with the program's status.
 #
 # Usage: run_under_wine.sh PROGRAM LIBRARY_PREFIX [ARGUMENT...]
 set -uo pipefail

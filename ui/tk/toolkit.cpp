@@ -4,10 +4,10 @@
 #include <tk.h>
 
 #include <exception>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
+#include "platform/executable_path.h"
+#include "platform/package_folder.h"
 #include "platform/path_text.h"
 #include "ui/tk/errors.h"
 
@@ -106,14 +106,14 @@ Toolkit::Toolkit(const char* program_path) {
     // The program takes no arguments; Tk_Init would read argv as its own options.
     Tcl_SetVar2Ex(interp_.get(), "argv", nullptr, Tcl_NewListObj(0, nullptr), TCL_GLOBAL_ONLY);
     Tcl_SetVar2Ex(interp_.get(), "argc", nullptr, Tcl_NewIntObj(0), TCL_GLOBAL_ONLY);
-    // Tcl looks for its library beside its DLL's parent folder and where it was built to be
-    // installed. A program that carries the library in lib/ beside itself, as the Windows
-    // package does, names that folder, as Tcl asks programs that embed it to do.
-    const std::string program = call({"info", "nameofexecutable"}).text();
-    const auto library = path_from_utf8(program).parent_path() / "lib" / ("tcl" TCL_VERSION);
-    std::error_code error;
-    if (std::filesystem::is_directory(library, error)) {
-        call({"set", "tcl_library", path_utf8(library)});
+    // A package that carries the toolkit's scripts names them, as Tcl and Tk ask programs that
+    // embed them to do: no other Tcl on the machine, nor TCL_LIBRARY or TK_LIBRARY, then
+    // changes what the kiosk runs.
+    if (const auto executable = executable_path()) {
+        if (const auto folder = package_library_folder(*executable)) {
+            call({"set", "tcl_library", path_utf8(*folder / ("tcl" TCL_VERSION))});
+            call({"set", "tk_library", path_utf8(*folder / ("tk" TK_VERSION))});
+        }
     }
     if (Tcl_Init(interp_.get()) != TCL_OK || Tk_Init(interp_.get()) != TCL_OK) {
         throw StartError(result_text(interp_.get()));

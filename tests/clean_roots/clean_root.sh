@@ -1,0 +1,106 @@
+# Clean Debian roots, as a new user's machine has them: the base system of a release
+# (debootstrap --variant=minbase) and nothing else. Sourced by the tests that need one; needs
+# root. Each release's fresh root is kept as a tarball in a cache outside the clone and made
+# anew when it is older than a week; each test unpacks a copy of its own, since a root that has
+# had packages installed is no longer clean. A test that sources this file also has a work
+# folder, `work`, what every test through the X server shares (../x_session.sh), and a trap that
+# ends what runs in its roots and removes them and the work folder on every exit.
+#
+# open_root RELEASE FOLDER   unpacks a fresh root and mounts /proc, /dev, /sys and the host's X
+#                            sockets in it
+# close_roots                ends what runs in every opened root, unmounts and removes it: the
+#                            trap on EXIT calls it, so that a failure undoes the mounts too
+# end_processes_in FOLDER    ends every process that runs in a root
+# in_root FOLDER [NAME=VALUE...] COMMAND...
+#                            runs a command in a root as root, with a plain environment and the
+#                            host's DISPLAY
+roots_cache=${KIOSK_ROOTS_CACHE:-$HOME/.cache/velkorand-kiosk-roots}
+opened_roots=()
+work=$(mktemp -d)
+kiosk_pid=
+# shellcheck source=../x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
+trap 'close_roots; rm -rf "$work"' EXIT
+
+# The machine's own Debian archive, whichever format its sources are written in.
+debian_archive() {
+    local uri
+    uri=$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 2>/dev/null |
+        grep -m 1 -E '/debian/?$')
+    echo "${uri:-http://deb.debian.org/debian}"
+}
+
+root_tarball() {  # release; prints the tarball's path
+    local release=$1 tarball="$roots_cache/$1-minbase.tar"
+    if [[ ! -f $tarball || -n $(find "$tarball" -mtime +7) ]]; then
+        command -v debootstrap >/dev/null ||
+            apt-get install -y --no-install-recommends debootstrap >&2 || return 1
+        local fresh
+        fresh=$(mktemp -d "${TMPDIR:-/tmp}/kiosk-debootstrap.XXXXXX")
+        if ! debootstrap --variant=minbase "$release" "$fresh" "$(debian_archive)" \
+            >"$fresh.log" 2>&1; then
+            echo "debootstrap $release failed; the end of its log:" >&2
+            tail -n 20 "$fresh.log" >&2
+            rm -rf --one-file-system "$fresh" "$fresh.log"
+            return 1
+        fi
+        mkdir -p "$roots_cache"
+        tar -C "$fresh" -cf "$tarball.partial" . && mv "$tarball.partial" "$tarball"
+        rm -rf --one-file-system "$fresh" "$fresh.log"
+    fi
+    echo "$tarball"
+}
+
+open_root() {  # release, folder
+    local release=$1 root=$2 tarball
+    tarball=$(root_tarball "$release") || return 1
+    mkdir -p "$root"
+    opened_roots+=("$root")
+    tar -C "$root" -xf "$tarball" || return 1
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    mount -t proc proc "$root/proc" &&
+        mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev" &&
+        mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys" &&
+        mkdir -p "$root/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+}
+
+# Ends every process that runs in the root $1.
+end_processes_in() {
+    local process
+    for process in /proc/[0-9]*; do
+        [[ $(readlink "$process/root" 2>/dev/null) == "$1" ]] && kill -9 "${process#/proc/}"
+    done 2>/dev/null
+}
+
+# A kiosk that does not end when its window is closed ends with everything in the roots.
+end_kiosk() {
+    local root
+    for root in "${opened_roots[@]}"; do
+        end_processes_in "$root"
+    done
+}
+
+# Ends what still runs in each opened root, unmounts and removes it. A root that still has
+# something mounted is left in place rather than removed through its mounts into the host.
+close_roots() {
+    local root
+    for root in "${opened_roots[@]}"; do
+        end_processes_in "$root"
+        for mount_point in tmp/.X11-unix sys dev proc; do
+            mountpoint -q "$root/$mount_point" && umount -R "$root/$mount_point"
+        done
+        if grep -q " $root/" /proc/self/mounts; then
+            echo "left $root in place: something is still mounted in it" >&2
+        else
+            rm -rf --one-file-system "$root"
+        fi
+    done
+    opened_roots=()
+}
+
+in_root() {  # folder, [NAME=VALUE...] command...
+    local root=$1
+    shift
+    chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb DISPLAY="${DISPLAY:-}" \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+}

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The README's set-up as a new user meets it, on machines that carry nothing but the base system:
+# - in a clean Debian 12 root and a clean Debian 13 root, a copy of the checkout:
+#   `scripts/install-deps` installs every package the build and the tests need, by names that
+#   release has, and the tests' configure step finds them all;
+# - in the Debian 13 root, the README's first command, `scripts/run`, builds the kiosk and opens
+#   its window with the shipped records;
+# - the .deb built there says it is for Debian 13, installs with apt, and its kiosk starts from
+#   the package's files and ends with status 0.
+#
+# Usage: readme_on_clean_debian_test.sh SOURCE_DIR CLOSE_WINDOW
+# Needs root, for the clean roots, and an X display in DISPLAY.
+set -uo pipefail
+source_dir=$(realpath "$1") close_window=$(realpath "$2")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=clean_root.sh
+source "$here/clean_root.sh"
+# shellcheck source=../copy_checkout.sh
+source "$here/../copy_checkout.sh"
+report_name="clean Debian"
+
+# Runs `command` in the checkout in `root`, its output in `log`; shows the log's end on failure.
+in_checkout() {  # root, log, command
+    in_root "$1" bash -c "cd /root/velkorand-kiosk && $3" >"$2" 2>&1 ||
+        { echo "--- the end of $(basename "$2")"; tail -n 30 "$2"; return 1; }
+}
+
+for release in bookworm trixie; do
+    root="$work/$release"
+    check "a clean $release root" open_root "$release" "$root" || continue
+    copy_checkout "$source_dir" "$root/root/velkorand-kiosk"
+    check "$release: scripts/install-deps" in_checkout "$root" "$work/$release-deps.log" \
+        scripts/install-deps
+    check "$release: the tests' configure step finds everything" \
+        in_checkout "$root" "$work/$release-configure.log" \
+        "cmake -S . -B build-test -DKIOSK_WARNINGS_AS_ERRORS=ON"
+done
+
+# Debian 13: the README's first command, until the window shows the shipped records.
+root="$work/trixie"
+in_root "$root" bash -c "cd /root/velkorand-kiosk && exec scripts/run" >"$work/run.log" 2>&1 &
+kiosk_pid=$!
+if main=$(window_named 1200 "Velkorand Escaperoom"); then
+    sleep 0.5
+    check "trixie: scripts/run starts the kiosk in its package tree" grep -qx \
+        "Using package directory: /root/velkorand-kiosk/build/package/share/velkorand-kiosk" \
+        "$work/run.log"
+    check "trixie: the kiosk loads the shipped records" \
+        grep -qx "Loaded 12 entries from data file" "$work/run.log"
+    check "trixie: the kiosk of scripts/run ends with status 0" close_and_expect_status_0 "$main"
+else
+    check "trixie: scripts/run opens the kiosk's window" false
+    tail -n 30 "$work/run.log"
+fi
+
+# Debian 13: the .deb of that build, installed with apt.
+check "trixie: cpack makes the .deb" in_checkout "$root" "$work/cpack.log" "cd build && cpack"
+deb=$(cd "$root/root/velkorand-kiosk/build" && echo velkorand-kiosk_*_amd64.deb)
+check "trixie: the .deb says it is for Debian 13 ($deb)" \
+    test "$deb" == "velkorand-kiosk_$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
+        "$root/root/velkorand-kiosk/build/CMakeCache.txt")+deb13_amd64.deb"
+check "trixie: apt installs the .deb" in_checkout "$root" "$work/apt.log" \
+    "apt-get install -y ./build/$deb"
+in_root "$root" velkorand-kiosk >"$work/out" 2>"$work/err" &
+kiosk_pid=$!
+if main=$(window_named 30 "Velkorand Escaperoom"); then
+    sleep 0.5
+    check "trixie: the installed kiosk reads the package's files" \
+        log_is "$(good_start_log /etc/velkorand-kiosk)"
+    check "trixie: the installed kiosk ends with status 0" close_and_expect_status_0 "$main"
+    check "trixie: nothing on standard error" test ! -s "$work/err"
+else
+    check "trixie: the installed kiosk opens its window" false
+    cat "$work/out" "$work/err"
+fi
+
+report
