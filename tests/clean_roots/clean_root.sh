@@ -33,8 +33,6 @@ debian_archive() {
 root_tarball() {  # release; prints the tarball's path
     local release=$1 tarball="$roots_cache/$1-minbase.tar"
     if [[ ! -f $tarball || -n $(find "$tarball" -mtime +7) ]]; then
-        command -v debootstrap >/dev/null ||
-            apt-get install -y --no-install-recommends debootstrap >&2 || return 1
         local fresh
         fresh=$(mktemp -d "${TMPDIR:-/tmp}/kiosk-debootstrap.XXXXXX")
         if ! debootstrap --variant=minbase "$release" "$fresh" "$(debian_archive)" \

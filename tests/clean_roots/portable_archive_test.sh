@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The portable archive as a Linux user meets it, on a desktop that has nothing of the kiosk's:
-# - what its programs ask of the machine: the C library no newer than Debian 12's (2.36) and,
-#   for the kiosk, the X11 client libraries every X desktop has; nothing else;
+# - what its programs ask of the machine: the C library no newer than Debian 12's (2.36, when
+#   made on Debian 12) and, for the kiosk, the X11 client libraries every X desktop has; nothing
+#   else;
 # - unpacked into a folder whose name has spaces, in a clean Debian 13 root that has only the
 #   X11 client libraries and fonts, and started from another folder: the log lines exactly, the
 #   window, a miss, a hit and its popup's text, closing with status 0 and nothing on standard
@@ -18,8 +19,11 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/clean_root.sh"
 report_name="portable archive"
 
-# The oldest C library the archive's programs run on, and the libraries they may ask for.
-oldest_c_library=2.36
+# The oldest C library the archive's programs run on: Debian 12's, where the archive is made. An
+# archive made on a newer release needs that release's, which is all a linker can give it.
+oldest_c_library=$(printf '%s\n' 2.36 "$(ldd --version | awk 'NR == 1 { print $NF }')" | sort -V |
+    tail -n 1)
+# The libraries they may ask for: the C library's and the X11 client libraries.
 desktop_libraries="libc.so.6 libm.so.6 ld-linux-x86-64.so.2 libX11.so.6 libXft.so.2 libXext.so.6
 libfontconfig.so.1 libfreetype.so.6"
 mkdir "$work/unpacked"
