@@ -24,7 +24,8 @@ void drop_oldest_starts(const std::filesystem::path& path) {
     }
     const BulkString text = InputFile(path).read_all();
     const std::string marker = "\n" + std::string(LogFile::start_line);
-    const std::size_t kept_from = text.find(marker, text.size() - LogFile::size_limit / 2);
+    const std::size_t half = LogFile::size_limit / 2;
+    const std::size_t kept_from = text.find(marker, text.size() > half ? text.size() - half : 0);
     const std::string_view kept = kept_from == BulkString::npos
                                       ? std::string_view()
                                       : std::string_view(text).substr(kept_from + 1);
