@@ -27,7 +27,7 @@ in_checkout() {  # root, log, command
 
 for release in bookworm trixie; do
     root="$work/$release"
-    check "a clean $release root" open_root "$release" "$root" || continue
+    check "a clean $release root" open_root "$release" "$root"
     copy_checkout "$source_dir" "$root/root/velkorand-kiosk"
     check "$release: scripts/install-deps" in_checkout "$root" "$work/$release-deps.log" \
         scripts/install-deps
