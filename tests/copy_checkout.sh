@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # copy_checkout SOURCE DEST: copies the checkout SOURCE as a clone gives it, tracked and new
 # files only, without build folders, into DEST. Sourced by the tests that try the README's
 # commands on a fresh checkout.

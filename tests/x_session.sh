@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the tests that drive the kiosk through the X server share, sourced by each once it has set
 # `work`, a folder of its own: `check` and its count; finding windows, their widgets and the text
 # they show; typing into a field. `kiosk_pid`, when set, is the program under test: a wait for one

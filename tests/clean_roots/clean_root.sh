@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Clean Debian roots, as a new user's machine has them: the base system of a release
 # (debootstrap --variant=minbase) and nothing else. Sourced by the tests that need one; needs
 # root. Each release's fresh root is kept as a tarball in a cache outside the clone and made

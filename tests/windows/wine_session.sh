@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the tests of the Windows packages under Wine share, sourced by each: a work folder and a
 # Wine prefix of their own, removed at the end; what every test through the X server shares
 # (../x_session.sh); clicking in windows; starting the kiosk and closing it as a window manager
