@@ -98,6 +98,8 @@ check "and one for the data folder" test -f "$menu/Velkorand Escaperoom data fol
 check "the shipped data file is in the data folder" cmp -s "$stage/in.txt" "$data/in.txt"
 check "and the logo" cmp -s "$stage/brevolt.png" "$data/brevolt.png"
 check "and not beside the program" test ! -e "$folder/in.txt" -a ! -e "$folder/brevolt.png"
+check "the libraries' licences are beside the program" \
+    test -f "$folder/licenses/tcl/license.terms" -a -f "$folder/licenses/icu/LICENSE"
 check "the installer lets the machine's users change the data folder" grep -qF \
     'ProgramData\\Velkorand Kiosk\" /grant *S-1-5-32-545:(OI)(CI)M' "$work/trace"
 check "the entry names the folder" test "$(registry_value InstallLocation)" == "$folder_windows"
