@@ -49,12 +49,13 @@ close_popup() {
     click_in "$1" $((width / 2)) $((height - 50))
     no_window_named 10 Resultaat
 }
-# Presses OK in the dialog $1 and waits until its window has gone.
+# Presses OK in the dialog $1 and waits until its window has gone. Its name is read first: a
+# dialog can be gone before the click returns.
 dismiss() {
-    local width height
-    size_of "$1"
+    local width height name
+    name=$(xdotool getwindowname "$1") && size_of "$1" || return 1
     click_in "$1" $((width / 2)) $((height - 20))
-    no_window_named 10 "$(xdotool getwindowname "$1")"
+    no_window_named 10 "$name"
 }
 start_kiosk() {  # program (a Windows path), working folder
     (cd "$2" && exec wine "$1" >"$work/out" 2>/dev/null) &
