@@ -71,8 +71,8 @@ else
 fi
 
 # Starts the kiosk with a data file it cannot load ($1 says how): the "Error" dialog with the
-# log's failure line $3, OK, the window all the same, the log with "File exists: $2"; closed
-# with status 0.
+# log's failure line $3, of which OCR must read $4, OK, the window all the same, the log with
+# "File exists: $2"; closed with status 0.
 start_without_data() {
     start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
     local dialog main
@@ -81,7 +81,7 @@ start_without_data() {
         return
     fi
     sleep 1
-    check "$1: the dialog says \"$3\"" contains "$(text_in "$dialog")" "${3%%:*}"
+    check "$1: the dialog says \"$3\"" contains "$(text_in "$dialog")" "$4"
     check "$1: OK closes the dialog" dismiss "$dialog"
     if ! main=$(window_named 30 "Velkorand Escaperoom"); then
         check "$1: the window opens after the dialog" false
@@ -97,7 +97,8 @@ start_without_data() {
 
 # Without in.txt beside the program: the error dialog, then the window all the same.
 mv "$package/in.txt" "$work/in.txt"
-start_without_data "no data file" False "Input file not found at: $windows_package\\in.txt"
+start_without_data "no data file" False "Input file not found at: $windows_package\\in.txt" \
+    "Input file not found at"
 mv "$work/in.txt" "$package/in.txt"
 
 # One warning at start-up, dismissed with OK: the player's typing must reach the fields after it.
@@ -155,7 +156,9 @@ reason=${check_output#"velkorand-check: cannot read $windows_package\\in.txt: "}
 check "the data check ends with status 2 on a locked data file" test "$check_status" -eq 2
 check "the data check gives Windows' reason for a locked file ($check_output)" \
     test -n "$reason" -a "$reason" != "$check_output"
-start_without_data "a locked data file" True "Error loading data: $reason"
+# Windows' reason is what the dialog must show: Wine 10's type sets "lo" so close that OCR
+# reads "Error kading data".
+start_without_data "a locked data file" True "Error loading data: $reason" "$reason"
 kill "$holder_pid" 2>/dev/null
 wait "$holder_pid" 2>/dev/null
 
