@@ -65,7 +65,8 @@ echo "scripts/run: built, opened the window with 12 records, ended with status 0
 release=$(. /etc/os-release && echo "$VERSION_ID")
 [[ -s $clone/build/velkorand-kiosk_1.0.0+deb${release}_amd64.deb ]] ||
     fail "cpack wrote no velkorand-kiosk_1.0.0+deb${release}_amd64.deb"
-echo "operator's lines: the .deb for Debian $release written"
+(cd "$clone/build" && sha256sum --quiet -c SHA256SUMS) || fail "the .deb does not match the SHA256SUMS beside it"
+echo "operator's lines: the .deb for Debian $release written, its SHA256SUMS beside it"
 
 # The screenshots, from the build the first command made.
 rm -f "$clone/docs/main-window.png" "$clone/docs/popup.png"

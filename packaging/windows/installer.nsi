@@ -11,6 +11,9 @@
 ; A 64-bit installer, as the program is: it runs where 32-bit programs cannot.
 Target amd64-unicode
 SetCompressor /SOLID lzma
+; The installed files take the time they are installed: the installer keeps none of the build's,
+; so that the same package folder gives the same installer.
+SetDateSave off
 !include FileFunc.nsh
 !include LogicLib.nsh
 

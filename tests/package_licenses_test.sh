@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Lists the libraries in a package, those it carries (shared libraries, DLLs) and those linked
+# into its programs (each archive the linker's map of a program took members from), and fails
+# on one whose licence the package does not carry. A library this test does not know fails
+# too: name its licence here once the package carries it.
+#
+# Usage: package_licenses_test.sh PACKAGE BUILD_FOLDER
+# PACKAGE is a .deb, a portable .tar.gz or a Windows .zip; BUILD_FOLDER the build that made it,
+# with the programs' link maps (velkorand-kiosk.map, velkorand-check.map).
+set -uo pipefail
+package=$(realpath "$1") build=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The licence folder each library's licence stands in; "-" for none: the kiosk's own code,
+# and the C library's own parts (libc_nonshared.a), which come with the machine's C library
+# under its licence's exception for system libraries, as in every program on the machine.
+licence_of() {  # a library's path or file name
+    case $1 in
+        libkiosk_*.a | CMakeFiles/*/objects.a | */x86_64-linux-gnu/libc_nonshared.a) echo - ;;
+        */lib/gcc/*/libstdc++*.a | */lib/gcc/*/libgcc*.a | */lib/gcc/*/libsupc++.a | \
+            libstdc++-6.dll | libgcc_s_seh-1.dll) echo gcc-runtime ;;
+        */x86_64-w64-mingw32/lib/*.a | libwinpthread-1.dll) echo mingw-w64-runtime ;;
+        */libtcl8.6.a | */libtclstub8.6.a | */libtcl86.dll.a | */libtclstub86.a | tcl86.dll) echo tcl ;;
+        */libtk8.6.a | */libtkstub8.6.a | */libtk86.dll.a | */libtkstub86.a | tk86.dll) echo tk ;;
+        */libicuuc.a | */libicudata.a | */libsicuuc.a | */libsicudt.a) echo icu ;;
+        */libspng_static.a) echo libspng ;;
+        */libpixman-1.a) echo pixman ;;
+        */libz.a | zlib1.dll) echo zlib ;;
+        *) return 1 ;;
+    esac
+}
+
+tree="$work/tree"
+mkdir -p "$tree"
+case $package in
+    *.deb) dpkg-deb -x "$package" "$tree" ;;
+    *.tar.gz) tar -xzf "$package" -C "$tree" ;;
+    *.zip) unzip -q "$package" -d "$tree" ;;
+esac
+licences=$(find "$tree" -type d -name licenses | head -n 1)
+
+libraries=()
+for map in "$build"/velkorand-kiosk.map "$build"/velkorand-check.map; do
+    [[ -f $map ]] || { echo "no link map $map"; exit 1; }
+    # The archives the linker took members from start a line of the map, with the member.
+    mapfile -t -O "${#libraries[@]}" libraries < <(grep -oE '^[^ (]+\.a\(' "$map" | sed 's/($//')
+done
+mapfile -t -O "${#libraries[@]}" libraries < <(find "$tree" -type f \( -name '*.so*' -o -name '*.dll' \) \
+    -printf '%f\n')
+
+passed=0 failed=0
+while IFS= read -r library; do
+    [[ -n $library ]] || continue
+    if ! licence=$(licence_of "$library"); then
+        echo "$(basename "$library"): in the package, and its licence unknown to this test"
+        failed=$((failed + 1))
+    elif [[ $licence == - ]]; then
+        continue
+    elif [[ -n $licences && -n $(find "$licences/$licence" -type f 2>/dev/null) ]]; then
+        echo "$(basename "$library"): $licence"
+        passed=$((passed + 1))
+    else
+        echo "$(basename "$library"): in the package without its licence ($licence)"
+        failed=$((failed + 1))
+    fi
+done < <(printf '%s\n' "${libraries[@]}" | sort -u)
+
+echo "licences in $(basename "$package"): $passed passed, $failed failed"
+((failed == 0))
