@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Types the README's commands as a newcomer and an operator would, in a fresh copy of the
 # checkout with no build folder: `scripts/run` must build, install and open the kiosk with the
-# shipped records; the operator's cmake and cpack lines must give the .deb; and
+# shipped records; the operator's scripts/package-deb must give the .deb; and
 # `scripts/screenshots` must retake both pictures. The rest of the README's commands are run by
 # the suite itself (the tests, the benchmarks, the fuzzers, velkorand-check).
 #
@@ -55,18 +55,15 @@ kiosk_pid=
 ((status == 0)) || fail "scripts/run ended with status $status once the window was closed"
 echo "scripts/run: built, opened the window with 12 records, ended with status 0"
 
-# The operator's lines, in the same clone.
-(
-    cd "$clone" &&
-        cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKIOSK_BUILD_TESTS=OFF &&
-        cmake --build build --parallel &&
-        (cd build && cpack)
-) >"$work/operator.log" 2>&1 || fail "the operator's build and cpack lines failed"
+# The operator's line for the .deb, in the same clone.
+(cd "$clone" && scripts/package-deb) >"$work/operator.log" 2>&1 ||
+    fail "the operator's scripts/package-deb failed"
 release=$(. /etc/os-release && echo "$VERSION_ID")
-[[ -s $clone/build/velkorand-kiosk_1.0.0+deb${release}_amd64.deb ]] ||
-    fail "cpack wrote no velkorand-kiosk_1.0.0+deb${release}_amd64.deb"
-(cd "$clone/build" && sha256sum --quiet -c SHA256SUMS) || fail "the .deb does not match the SHA256SUMS beside it"
-echo "operator's lines: the .deb for Debian $release written, its SHA256SUMS beside it"
+package="$clone/build-deb/package"
+[[ -s $package/velkorand-kiosk_1.0.0+deb${release}_amd64.deb ]] ||
+    fail "scripts/package-deb wrote no velkorand-kiosk_1.0.0+deb${release}_amd64.deb"
+(cd "$package" && sha256sum --quiet -c SHA256SUMS) || fail "the .deb does not match the SHA256SUMS beside it"
+echo "scripts/package-deb: the .deb for Debian $release written, its SHA256SUMS beside it"
 
 # The screenshots, from the build the first command made.
 rm -f "$clone/docs/main-window.png" "$clone/docs/popup.png"
