@@ -63,5 +63,5 @@ rebuild package-deb "${first_builds[0]}"
 rebuild package-portable "${first_builds[1]}"
 rebuild package-windows "${first_builds[2]}"
 
-echo "reproducible packages: $passed passed, $failed failed"
+echo "rebuilds: $passed passed, $failed failed"
 ((failed == 0))
