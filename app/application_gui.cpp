@@ -1,5 +1,6 @@
 #include "app/application_gui.h"
 
+#include <cmath>
 #include <utility>
 
 #include "app/log.h"
@@ -9,17 +10,32 @@
 #include "ui/search.h"
 
 namespace kiosk {
+namespace {
+
+// The main window's size and the fonts' sizes in points as designed, at 96 DPI.
+constexpr int design_width = 700;
+constexpr int design_height = 600;
+constexpr int default_points = 20;
+constexpr int title_points = 24;
+constexpr int result_points = 20;
+
+int grown_points(int points, double step) {
+    return static_cast<int>(std::lround(points * step));
+}
+
+}  // namespace
 
 ApplicationGUI::ApplicationGUI(tk::Window main_window, DataPreload data_file_to_load)
     : root(std::move(main_window)),
       scale(DisplayScale::of(toolkit())),
-      default_font(toolkit(), "Arial", 20, "normal"),
-      title_font(toolkit(), "Arial", 24, "bold"),
-      result_font(toolkit(), "Arial", 20, "normal"),
+      default_font(toolkit(), "Arial", default_points, "normal"),
+      title_font(toolkit(), "Arial", title_points, "bold"),
+      result_font(toolkit(), "Arial", result_points, "normal"),
       data_file(std::move(data_file_to_load)) {
     toolkit().call({"wm", "title", root.path(), "Velkorand Escaperoom"});
-    toolkit().call({"wm", "geometry", root.path(),
-                    std::to_string(scale(700)) + "x" + std::to_string(scale(600))});
+    toolkit().call(
+        {"wm", "geometry", root.path(),
+         std::to_string(scale(design_width)) + "x" + std::to_string(scale(design_height))});
     for (const auto step : {&ApplicationGUI::load_data, &ApplicationGUI::load_logo,
                             &ApplicationGUI::create_widgets}) {
         // The player may close the main window while a start-up dialog is open: the start ends.
@@ -61,10 +77,12 @@ void ApplicationGUI::load_data() {
 void ApplicationGUI::load_logo() {
     const auto logo_path = resource_path("brevolt.png");
     try {
-        const RgbaImage image = read_logo_image(logo_path, scale(logo_width), scale(logo_height));
+        logo_picture = read_logo_picture(logo_path);
+        const RgbaImage image = scale_logo(*logo_picture, scale);
         logo.emplace(toolkit(), image.width, image.height, image.pixels.data());
     } catch (const std::exception& error) {
         logo.reset();
+        logo_picture.reset();
         log_line("Error loading logo: " + std::string(error.what()));
         warn("Waarschuwing", "Kon logo niet laden: " + std::string(error.what()));
     }
@@ -75,6 +93,31 @@ void ApplicationGUI::create_widgets() {
     widgets = create_main_window_widgets(
         root, {default_font, logo ? std::optional(logo->name()) : std::nullopt,
                search_command->name(), result_var, scale});
+    size_watch = toolkit().watch_size(
+        root.path(), [this](int width, int height) { fit_to_window(width, height); });
+}
+
+void ApplicationGUI::fit_to_window(int width, int height) {
+    const int design_pixels_wide = scale(design_width);
+    const int design_pixels_high = scale(design_height);
+    const bool larger = width > design_pixels_wide || height > design_pixels_high;
+    if (larger != centered) {
+        centered = larger;
+        center_main_window_content(root, centered);
+    }
+    const double new_step = fitting_step(width, height, design_pixels_wide, design_pixels_high);
+    if (new_step == content_step) {
+        return;
+    }
+    content_step = new_step;
+    default_font.set_points(grown_points(default_points, content_step));
+    title_font.set_points(grown_points(title_points, content_step));
+    result_font.set_points(grown_points(result_points, content_step));
+    if (logo) {
+        const RgbaImage image = scale_logo(*logo_picture, content_scale());
+        logo->replace(image.width, image.height, image.pixels.data());
+    }
+    set_main_window_paddings(root, widgets, content_scale());
 }
 
 void ApplicationGUI::search() {
@@ -83,7 +126,7 @@ void ApplicationGUI::search() {
                 widgets.country_entry,
                 result_var,
                 {title_font.name(), result_font.name(), default_font.name()},
-                scale},
+                content_scale()},
                [this](std::string_view name, std::string_view country) {
                    return data->get().find_match(name, country);
                });

@@ -10,6 +10,7 @@
 #include "app/indexed_records.h"
 #include "ui/display_scale.h"
 #include "ui/main_window.h"
+#include "ui/rgba_image.h"
 #include "ui/tk/named_resource.h"
 #include "ui/tk/toolkit.h"
 #include "ui/tk/window.h"
@@ -33,21 +34,30 @@ private:
     void load_data();
     void load_logo();
     void create_widgets();
+    // Grows the content by the largest quarter step that fits a window of `width` x `height`,
+    // and centers it in a window larger than the design.
+    void fit_to_window(int width, int height);
+    // The scale of the content's pixel sizes: the display's, grown with the window.
+    DisplayScale content_scale() const { return scale.grown(content_step); }
     // The search button's action.
     void search();
     void warn(std::string_view title, std::string_view message) const;
 
     tk::Window root;
-    DisplayScale scale;  // of every pixel size, worked out once
+    DisplayScale scale;       // of the display, worked out once
+    double content_step = 1;  // by which the content grows with its window
+    bool centered = false;
     tk::Font default_font;
     tk::Font title_font;
     tk::Font result_font;
     std::optional<DataPreload> data_file;  // until load_data takes its records
     std::unique_ptr<IndexedRecords> data = std::make_unique<IndexedRecords>();
+    std::optional<RgbaImage> logo_picture;  // as the file has it, scaled again as the step changes
     std::optional<tk::Photo> logo;
     MainWindowWidgets widgets;
     const std::string result_var = "result_var";  // the Tcl variable behind the status line
     std::unique_ptr<tk::Command> search_command;
+    std::unique_ptr<tk::SizeWatch> size_watch;
 };
 
 }  // namespace kiosk

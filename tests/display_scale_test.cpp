@@ -25,5 +25,25 @@ TEST(DisplayScale, SizesRoundToWholePixelsHalvesToEven) {
     EXPECT_EQ(DisplayScale::for_dpi(96)(107), 107);
 }
 
+TEST(DisplayScale, ContentGrowsByTheLargestQuarterStepThatFits) {
+    struct Case {
+        int width, height, design_width, design_height;
+        double step;
+    };
+    const Case cases[] = {
+        {700, 600, 700, 600, 1},     {699, 500, 700, 600, 1},     // at or below design size
+        {874, 749, 700, 600, 1},     {875, 750, 700, 600, 1.25},  // the first step, exactly
+        {1280, 1024, 700, 600, 1.5}, {1920, 1080, 700, 600, 1.75},
+        {1920, 1200, 700, 600, 2},   {3840, 2160, 700, 600, 3.5},
+        {1920, 1080, 1050, 900, 1},  {2880, 1620, 1050, 900, 1.75},  // at 144 DPI
+        {1280, 600, 700, 600, 1},    {700, 1200, 700, 600, 1},       // one side only
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitting_step(c.width, c.height, c.design_width, c.design_height), c.step)
+            << c.width << "x" << c.height << " for " << c.design_width << "x" << c.design_height;
+    }
+    EXPECT_EQ(DisplayScale::for_dpi(144).grown(1.75)(20), 52);  // 52.5, to the even neighbour
+}
+
 }  // namespace
 }  // namespace kiosk

@@ -58,7 +58,7 @@ protected:
 };
 
 // Pixel sizes grow with the display's scaling in quarters: run on displays of 96, 100, 144 and
-// 192 DPI (tests/scaled_display_test.sh), every widget still fits its window.
+// 192 DPI (tests/on_a_scaled_display.sh), every widget still fits its window.
 TEST_F(ScaledDisplayTest, EverySizeFollowsTheDisplaysScale) {
     const int dpi =
         static_cast<int>(std::lround(toolkit->call({"winfo", "fpixels", ".", "1i"}).to_double()));

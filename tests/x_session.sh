@@ -108,8 +108,9 @@ fill() {
 # widgets are logo, "Naam:", name field, "Land:", country field, button and status line; the
 # window itself and Tk's frame around them are as wide as the window.
 find_fields() {
-    local widgets
-    mapfile -t widgets < <(widgets_of "$1" | awk '$3 < 700')
+    local widgets width height
+    size_of "$1"
+    mapfile -t widgets < <(widgets_of "$1" | awk -v width="$width" '$3 < width')
     ((${#widgets[@]} == 7)) || { echo "expected 7 widgets, found ${#widgets[@]}: ${widgets[*]}"; return 1; }
     read -r name_x name_y _ <<<"${widgets[2]}"
     read -r country_x country_y _ <<<"${widgets[4]}"

@@ -18,6 +18,8 @@ public:
     static DisplayScale of(tk::Toolkit& toolkit);
 
     double factor() const { return factor_; }
+    // This scale grown by `step`, as the main window's content grows in a larger window.
+    DisplayScale grown(double step) const { return DisplayScale(factor_ * step); }
     // `pixels` at 96 DPI on this display, in whole pixels; halves go to the even neighbour, as
     // 107 at 1.5 gives 160.
     int operator()(int pixels) const;
@@ -27,5 +29,9 @@ private:
 
     double factor_;
 };
+
+// How much content designed at `design_width` x `design_height` grows in a window of `width` x
+// `height`: the largest quarter step at which the whole design fits, and at least 1.
+double fitting_step(int width, int height, int design_width, int design_height);
 
 }  // namespace kiosk

@@ -6,8 +6,12 @@
 
 namespace kiosk {
 
-RgbaImage read_logo_image(const std::filesystem::path& path, int width, int height) {
-    return scale_lanczos3(decode_png(InputFile(path).read_all()), width, height);
+RgbaImage read_logo_picture(const std::filesystem::path& path) {
+    return decode_png(InputFile(path).read_all());
+}
+
+RgbaImage scale_logo(const RgbaImage& picture, const DisplayScale& scale) {
+    return scale_lanczos3(picture, scale(logo_width), scale(logo_height));
 }
 
 }  // namespace kiosk

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ui/display_scale.h"
 #include "ui/rgba_image.h"
 
 namespace kiosk {
@@ -10,8 +11,11 @@ namespace kiosk {
 inline constexpr int logo_width = 300;
 inline constexpr int logo_height = 107;
 
-// The logo file's picture, decoded and scaled straight to `width` by `height`, the size it is
-// shown at. Throws std::exception with the reason when the file cannot be read or is no good PNG.
-RgbaImage read_logo_image(const std::filesystem::path& path, int width, int height);
+// The logo file's picture, decoded. Throws std::exception with the reason when the file cannot
+// be read or is no good PNG.
+RgbaImage read_logo_picture(const std::filesystem::path& path);
+
+// The logo as shown at `scale`: the picture scaled straight to its size there.
+RgbaImage scale_logo(const RgbaImage& picture, const DisplayScale& scale);
 
 }  // namespace kiosk

@@ -11,6 +11,7 @@ namespace kiosk {
 
 // The paths of the main window's widgets that the kiosk works with afterwards.
 struct MainWindowWidgets {
+    std::string logo_label;  // empty without a logo
     std::string name_entry;
     std::string country_entry;
     std::string search_button;
@@ -31,5 +32,13 @@ struct MainWindowContent {
 // starts empty.
 MainWindowWidgets create_main_window_widgets(const tk::Window& root,
                                              const MainWindowContent& content);
+
+// Gives the widgets the paddings of `scale`, as the content grows or shrinks with its window.
+void set_main_window_paddings(const tk::Window& root, const MainWindowWidgets& widgets,
+                              const DisplayScale& scale);
+
+// Where the content stands in a main window larger than its design: in the middle, the box
+// around what it shows centered both ways; at design size in the top left corner, as designed.
+void center_main_window_content(const tk::Window& root, bool centered);
 
 }  // namespace kiosk

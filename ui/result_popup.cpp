@@ -21,6 +21,8 @@ void ResultPopup::open(const tk::Window& root, const PopupFonts& fonts, const Di
     toolkit.call({"toplevel", path});
     // Without a title the window manager shows Tk's name of the window.
     toolkit.call({"wm", "title", path, "Resultaat"});
+    // A kiosk compositor makes every window full screen that is not a dialog over another.
+    toolkit.call({"wm", "transient", path, root.path()});
     std::string position = "+";
     position.append(std::to_string(x)).append("+").append(std::to_string(y));
     toolkit.call({"wm", "geometry", path, position});

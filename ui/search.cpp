@@ -6,7 +6,7 @@
 namespace kiosk {
 namespace {
 
-// How far right of and below the main window the popup opens, at 96 DPI.
+// How far right of and below the main window's content the popup opens, at 96 DPI.
 constexpr int popup_offset = 50;
 
 }  // namespace
@@ -29,9 +29,14 @@ void run_search(const SearchForm& form, const FindMatch& find_match) {
     }
 
     const std::string& root = form.root.path();
+    // The content stands in the top left corner at design size, and in the middle of a larger
+    // window: the popup keeps its place over it.
+    const tk::Value content_box = tk.call({"grid", "bbox", root});
     const int offset = form.scale(popup_offset);
-    const int x = tk.call({"winfo", "x", root}).to_int() + offset;
-    const int y = tk.call({"winfo", "y", root}).to_int() + offset;
+    const int x = tk.call({"winfo", "x", root}).to_int() +
+                  tk.call({"lindex", content_box, 0}).to_int() + offset;
+    const int y = tk.call({"winfo", "y", root}).to_int() +
+                  tk.call({"lindex", content_box, 1}).to_int() + offset;
     ResultPopup::open(form.root, form.popup_fonts, form.scale, x, y, *result_text);
     tk.call({form.name_entry, "delete", 0, "end"});
     tk.call({form.country_entry, "delete", 0, "end"});

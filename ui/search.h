@@ -22,7 +22,7 @@ struct SearchForm {
     std::string country_entry;
     std::string result_var;  // the Tcl variable the status line shows
     PopupFonts popup_fonts;
-    DisplayScale scale;  // of the popup's offset and its sizes
+    DisplayScale scale;  // of the popup's offset and its sizes, grown with the main window
 };
 
 // What the search button does: refuses an empty field with a warning, looks the trimmed pair up

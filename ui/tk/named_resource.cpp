@@ -21,9 +21,19 @@ Font::Font(Toolkit& toolkit, std::string_view family, int points, std::string_vi
           toolkit.call({"font", "create", "-family", family, "-size", points, "-weight", weight})
               .text()) {}
 
+void Font::set_points(int points) {
+    toolkit().call({"font", "configure", name(), "-size", points});
+}
+
 Photo::Photo(Toolkit& toolkit, int width, int height, const unsigned char* rgba)
     : NamedResource(toolkit, "image", toolkit.call({"image", "create", "photo"}).text()) {
-    toolkit.put_photo(name(), width, height, rgba);
+    replace(width, height, rgba);
+}
+
+void Photo::replace(int width, int height, const unsigned char* rgba) {
+    // A photo only grows by itself; its size set first lets a smaller picture shrink it.
+    toolkit().call({name(), "configure", "-width", width, "-height", height});
+    toolkit().put_photo(name(), width, height, rgba);
 }
 
 }  // namespace kiosk::tk

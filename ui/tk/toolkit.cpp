@@ -78,7 +78,56 @@ void on_structure_event(ClientData data, XEvent* event) {
     }
 }
 
+Tk_Window window_named(Tcl_Interp* interp, std::string_view path) {
+    const std::string window_path(path);
+    return Tk_NameToWindow(interp, window_path.c_str(), Tk_MainWindow(interp));
+}
+
 }  // namespace
+
+struct SizeWatch::State {
+    Tcl_Interp* interp;
+    Tk_Window window;  // none once the window is destroyed
+    std::function<void(int, int)> on_resized;
+    int width;
+    int height;
+};
+
+namespace {
+
+void on_size_event(ClientData data, XEvent* event) {
+    auto* state = static_cast<SizeWatch::State*>(data);
+    if (event->type == DestroyNotify) {
+        state->window = nullptr;
+        return;
+    }
+    if (event->type != ConfigureNotify ||
+        (event->xconfigure.width == state->width && event->xconfigure.height == state->height)) {
+        return;
+    }
+    state->width = event->xconfigure.width;
+    state->height = event->xconfigure.height;
+    run_in_background(state->interp, [state] { state->on_resized(state->width, state->height); });
+}
+
+}  // namespace
+
+SizeWatch::SizeWatch(Tcl_Interp* interp, std::string_view path,
+                     std::function<void(int, int)> on_resized) {
+    Tk_Window window = window_named(interp, path);
+    if (window == nullptr) {
+        throw CommandError(result_text(interp));
+    }
+    state_.reset(
+        new State{interp, window, std::move(on_resized), Tk_Width(window), Tk_Height(window)});
+    Tk_CreateEventHandler(window, StructureNotifyMask, on_size_event, state_.get());
+}
+
+SizeWatch::~SizeWatch() {
+    if (state_->window != nullptr) {
+        Tk_DeleteEventHandler(state_->window, StructureNotifyMask, on_size_event, state_.get());
+    }
+}
 
 struct Command::Token {
     Tcl_Command command;
@@ -182,13 +231,16 @@ void Toolkit::message_box(DialogIcon icon, std::string_view title, std::string_v
 
 void Toolkit::watch_window(std::string_view path, std::function<void()> on_mapped,
                            std::function<void()> on_destroyed) {
-    const std::string window_path(path);
-    Tk_Window window =
-        Tk_NameToWindow(interp_.get(), window_path.c_str(), Tk_MainWindow(interp_.get()));
+    Tk_Window window = window_named(interp_.get(), path);
     check(window != nullptr ? TCL_OK : TCL_ERROR);
     Tk_CreateEventHandler(
         window, StructureNotifyMask, on_structure_event,
         new WindowWatch{interp_.get(), std::move(on_mapped), std::move(on_destroyed)});
+}
+
+std::unique_ptr<SizeWatch> Toolkit::watch_size(std::string_view path,
+                                               std::function<void(int, int)> on_resized) {
+    return std::make_unique<SizeWatch>(interp_.get(), path, std::move(on_resized));
 }
 
 void Toolkit::put_photo(std::string_view image_name, int width, int height,

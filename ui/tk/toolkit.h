@@ -30,6 +30,21 @@ private:
     Token* token_;
 };
 
+// Calls an action with a window's width and height whenever its size changes, until the
+// window or this handle goes.
+class SizeWatch {
+public:
+    SizeWatch(Tcl_Interp* interp, std::string_view path, std::function<void(int, int)> on_resized);
+    SizeWatch(const SizeWatch&) = delete;
+    SizeWatch& operator=(const SizeWatch&) = delete;
+    ~SizeWatch();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
 // The Tcl interpreter with Tk loaded: the one owner of every Tcl and Tk call of the program.
 // Every command is called as a list of separate words; no script is ever built from text.
 class Toolkit {
@@ -62,6 +77,10 @@ public:
     // is destroyed; both are dropped with the window.
     void watch_window(std::string_view path, std::function<void()> on_mapped,
                       std::function<void()> on_destroyed);
+
+    // Calls `on_resized` with the new width and height each time the window `path` changes size.
+    std::unique_ptr<SizeWatch> watch_size(std::string_view path,
+                                          std::function<void(int, int)> on_resized);
 
     // Copies straight RGBA pixels, rows from the top, into the photo image `image_name`.
     void put_photo(std::string_view image_name, int width, int height, const unsigned char* rgba);

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs the scaled-display GUI test on an X display of its own that reports DPI dots per inch,
-# as a laptop or a 4K kiosk screen with scaling does.
+# Runs a test on an X display of its own that reports DPI dots per inch, as a laptop or a 4K
+# kiosk screen with scaling does.
 #
-# Usage: scaled_display_test.sh DPI GUI_TESTS
+# Usage: on_a_scaled_display.sh DPI COMMAND [ARGUMENT...]
 set -euo pipefail
-dpi=$1 gui_tests=$2
+dpi=$1
+shift
 display_file=$(mktemp)
-# Large enough for the window at 192 DPI, 1400x1200, with its popup beside it.
+# Large enough for the window at 192 DPI, 1400x1200, with its popup beside it, and for a full
+# 1920x1080 screen.
 Xvfb -displayfd 3 -screen 0 2000x1600x24 -dpi "$dpi" -nolisten tcp -noreset 3>"$display_file" \
     2>/dev/null &
 xvfb_pid=$!
@@ -16,4 +18,4 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [[ -s $display_file ]] || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=":$(head -n 1 "$display_file")" "$gui_tests" --gtest_filter='ScaledDisplayTest.*'
+DISPLAY=":$(head -n 1 "$display_file")" "$@"
