@@ -95,6 +95,10 @@ void ApplicationGUI::create_widgets() {
                search_command->name(), result_var, scale});
     size_watch = toolkit().watch_size(
         root.path(), [this](int width, int height) { fit_to_window(width, height); });
+    // The window may have its size already: a compositor gives it the screen while a start-up
+    // dialog is open.
+    fit_to_window(toolkit().call({"winfo", "width", root.path()}).to_int(),
+                  toolkit().call({"winfo", "height", root.path()}).to_int());
 }
 
 void ApplicationGUI::fit_to_window(int width, int height) {

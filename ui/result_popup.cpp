@@ -32,16 +32,23 @@ void ResultPopup::open(const tk::Window& root, const PopupFonts& fonts, const Di
     // A grab on a window that is not yet viewable fails, so it is taken once the popup is mapped.
     // The popup's state lives in the destroy handler and goes with the window.
     toolkit.watch_window(
-        path,
-        [&toolkit, path] {
-            toolkit.call({"grab", "set", path});
-        },
-        [self] {});
+        path, [popup = self.get(), x, y] { popup->on_mapped(x, y); }, [self] {});
     self->close_command = toolkit.create_command("kiosk_close_" + name, [&toolkit, path] {
         toolkit.call({"destroy", path});
     });
     self->build(fonts, scale, result_text);
     self->tick.emplace(tick_milliseconds, [popup = self.get()] { popup->update_countdown(); });
+}
+
+void ResultPopup::on_mapped(int x, int y) {
+    toolkit.call({"grab", "set", popup});
+    // Under cage the popup then shows over the kiosk, where it was meant to be; cage gives such
+    // a window no input, but the popup closes by itself.
+    size_check.emplace(tk::Toolkit::size_check_milliseconds, [this, x, y] {
+        if (toolkit.left_unsized(popup)) {
+            toolkit.show_over_window_manager(popup, x, y);
+        }
+    });
 }
 
 void ResultPopup::build(const PopupFonts& fonts, const DisplayScale& scale,

@@ -34,11 +34,14 @@ private:
     ResultPopup(tk::Toolkit& owner, std::string path);
     void build(const PopupFonts& fonts, const DisplayScale& scale, std::string_view result_text);
     void update_countdown();
+    // Takes the grab, and shows the popup at `x`, `y` past a window manager that left it unsized.
+    void on_mapped(int x, int y);
 
     tk::Toolkit& toolkit;
     const std::string popup;
     int seconds_left = lifetime_seconds;
     std::optional<tk::Timer> tick;
+    std::optional<tk::Timer> size_check;
     std::unique_ptr<tk::Command> close_command;
 };
 

@@ -44,6 +44,9 @@ root_tarball() {  # release; prints the tarball's path
             return 1
         fi
         mkdir -p "$roots_cache"
+        # mktemp made the folder for the root's / 0700: then no account but root could reach a
+        # file in it.
+        chmod 755 "$fresh"
         tar -C "$fresh" -cf "$tarball.partial" . && mv "$tarball.partial" "$tarball"
         rm -rf --one-file-system "$fresh" "$fresh.log"
     fi
@@ -56,6 +59,7 @@ open_root() {  # release, folder
     mkdir -p "$root"
     opened_roots+=("$root")
     tar -C "$root" -xf "$tarball" || return 1
+    chmod 755 "$root"  # a tarball from before the mode was set when it was made
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     mount -t proc proc "$root/proc" &&
         mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev" &&
