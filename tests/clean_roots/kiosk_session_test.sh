@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The machine that is the kiosk: a clean root of the release the .debs are for, booted with
+# systemd as its first process, both .debs installed with apt and the session turned on with
+# README's command. cage runs on its X11 backend on the display in DISPLAY (a drop-in that only
+# this test writes; a real machine has a screen of its own), and its screen is read with grim:
+# the kiosk fills it, answers a search with its popup over the kiosk, and logs to the journal;
+# killed, it is back within 5 seconds; a start-up dialog comes up readable and takes its answer;
+# apt purge leaves no unit, account or process behind. Needs root.
+#
+# Usage: kiosk_session_test.sh KIOSK_DEB SESSION_DEB
+set -uo pipefail
+kiosk_deb=$1 session_deb=$2
+report_name="kiosk session"
+# shellcheck source=clean_root.sh
+source "$(dirname "${BASH_SOURCE[0]}")/clean_root.sh"
+
+case $(dpkg-deb -f "$kiosk_deb" Version) in
+*+deb12) release=bookworm ;;
+*+deb13) release=trixie ;;
+*) echo "no release known for $kiosk_deb"; exit 1 ;;
+esac
+unit=velkorand-kiosk-session.service
+
+# Booted, the root holds no mounts of the host's: systemd-nspawn makes its own.
+root="$work/$release-session"
+tarball=$(root_tarball "$release") || exit 1
+mkdir -p "$root" && opened_roots+=("$root")
+tar -C "$root" -xf "$tarball" && chmod 755 "$root"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+mkdir -p "$root/var/tmp/debs"
+cp "$kiosk_deb" "$session_deb" "$root/var/tmp/debs/"
+
+in_container() {  # a command in the root, not booted
+    systemd-nspawn -q --register=no --keep-unit -D "$root" --pipe \
+        -E DEBIAN_FRONTEND=noninteractive "$@" 2> >(grep -v propagate >&2)
+}
+leader=
+in_machine() { nsenter -t "$leader" -a "$@"; }  # a command in the booted root
+# The kiosk's process in the booted root, by its number there, if one runs.
+kiosk_process() {
+    in_machine sh -c 'for process in /proc/[0-9]*; do
+        [ "$(cat "$process/comm" 2>/dev/null)" = velkorand-kiosk ] && echo "${process#/proc/}" && exit 0
+    done; exit 1'
+}
+# cage's screen, read with grim in the root, into $1.
+screen_to() {
+    local runtime
+    runtime=$(in_machine sh -c 'echo /run/user/$(id -u velkorand-kiosk)')
+    in_machine env XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-0 grim /root/screen.png &&
+        cp "$root/root/screen.png" "$1"
+}
+# How many pixels of screenshot $1 have the colour $2.
+pixels_of() {
+    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:
+}
+# The box of the pixels of colour $2 in screenshot $1, as "width height x y".
+box_of() {
+    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -trim \
+        -format '%w %h %[fx:page.x] %[fx:page.y]' info:
+}
+logo_blue='#1F4E79' popup_blue='#E6F7FF'
+not() { ! "$@"; }
+near() { local d=$(($1 - $2)); ((${d#-} <= $3)) || { echo "$1 is not within $3 of $2"; return 1; }; }
+journal_has() { in_machine journalctl -t velkorand-kiosk --no-pager -o cat | grep -qxF "$1"; }
+wait_for() {  # seconds, then a command that must come to succeed
+    local seconds=$1
+    shift
+    for _ in $(seq $((seconds * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+kiosk_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_blue") > 10000)); }
+# Keys into the kiosk through cage's window on DISPLAY: the pointer into it first.
+keys() { xdotool mousemove 10 10 sleep 0.2 click 1 sleep 0.2 "$@"; }
+# The text OCR reads in screenshot $1, enlarged, on one line.
+text_of() {
+    convert "$1" -resize 200% "$work/ocr.png" && tesseract "$work/ocr.png" - 2>/dev/null | tr '\n' ' '
+}
+
+check "apt installs both .debs" in_container sh -c \
+    "apt-get update -qq && apt-get install -y -qq --no-install-recommends systemd-sysv grim \
+     /var/tmp/debs/$(basename "$kiosk_deb") /var/tmp/debs/$(basename "$session_deb") >/dev/null"
+check "installed, the session is not turned on" \
+    test "$(in_container systemctl is-enabled "$unit")" = disabled
+
+# cage on the test's X display, without a virtual console (the container has none).
+mkdir -p "$root/etc/systemd/system/$unit.d"
+cat >"$root/etc/systemd/system/$unit.d/test-display.conf" <<EOF
+[Unit]
+ConditionPathExists=
+[Service]
+Environment=WLR_BACKENDS=x11 WLR_RENDERER=pixman DISPLAY=$DISPLAY
+StandardInput=null
+TTYPath=/dev/console
+TTYVTDisallocate=no
+EOF
+
+systemd-nspawn -q --boot --register=no --keep-unit --console=passive -D "$root" \
+    >"$work/boot.log" 2>&1 &
+nspawn=$!
+for _ in $(seq 100); do
+    leader=$(pgrep -P "$nspawn" | head -n 1) && [[ -n $leader ]] && break
+    sleep 0.1
+done
+booted() { [[ $(in_machine systemctl is-system-running 2>/dev/null) == @(running|degraded) ]]; }
+check "the root boots with systemd" wait_for 60 booted
+
+started=$(date +%s.%N)
+check "systemctl enable --now turns the machine into the kiosk" \
+    in_machine systemctl enable --now "$unit" --quiet
+check "the kiosk comes up full screen" wait_for 20 kiosk_shown ||
+    in_machine journalctl -u "$unit" --no-pager -n 30
+shown=$(date +%s.%N)
+echo "session start-up, from enable --now to the kiosk's window on the screen:" \
+    "$(awk -v a="$started" -v b="$shown" 'BEGIN { printf "%.2f s", b - a }')"
+read -r logo_width _ logo_x _ < <(box_of "$work/shown.png" "$logo_blue")
+read -r screen_width _ < <(identify -format '%w %h' "$work/shown.png")
+check "the logo in the middle of the screen" near $((logo_x + logo_width / 2)) $((screen_width / 2)) 3
+check "the shipped records in the journal" wait_for 5 journal_has "Loaded 12 entries from data file" ||
+    in_machine journalctl -t velkorand-kiosk --no-pager -o cat | head -n 20
+check "the kiosk runs as its own account" \
+    test "$(in_machine stat -c %U "/proc/$(kiosk_process)")" = velkorand-kiosk
+
+# Tab goes from field to field to the search button.
+keys key Tab type --delay 30 "Anna de Vries"
+xdotool key Tab type --delay 30 "Nederland"
+xdotool key Tab space
+sleep 1.5
+screen_to "$work/popup.png"
+read -r popup_width popup_height _ < <(box_of "$work/popup.png" "$popup_blue")
+check "a hit's popup, a dialog over the kiosk ($popup_width x $popup_height)" \
+    test "${popup_width:-0}" -gt 200 -a "${popup_width:-0}" -lt "$screen_width" -a \
+    "$(pixels_of "$work/popup.png" "$logo_blue")" -gt 0
+check "the popup's text readable" contains "$(text_of "$work/popup.png")" "kamer 3"
+popup_gone() { screen_to "$work/closed.png" && (($(pixels_of "$work/closed.png" "$popup_blue") == 0)); }
+check "the popup closes by itself" wait_for 12 popup_gone
+
+first=$(kiosk_process)
+in_machine sh -c "kill -9 $first"
+killed=$(date +%s.%N)
+back() { local now; now=$(kiosk_process) && [[ $now != "$first" ]] && kiosk_shown; }
+check "killed, the kiosk is back within 5 seconds" wait_for 5 back
+echo "back after $(awk -v a="$killed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f s", b - a }')"
+
+# An operator's logo that is no PNG: the restarted kiosk says so in a dialog cage shows whole.
+echo "not a picture" >"$root/etc/velkorand-kiosk/brevolt.png"
+second=$(kiosk_process)
+in_machine sh -c "kill -9 $second"
+dialog_up() { screen_to "$work/dialog.png" && contains "$(text_of "$work/dialog.png")" "Kon logo niet laden"; }
+check "a start-up dialog comes up readable" wait_for 15 dialog_up
+keys key Return
+no_logo() { screen_to "$work/nologo.png" && (($(pixels_of "$work/nologo.png" '#4CAF50') > 1000)); }
+check "answered, the kiosk goes on without its logo" wait_for 5 no_logo
+
+rm -r "$root/etc/systemd/system/$unit.d"
+in_machine systemctl daemon-reload
+check "apt purge removes the session" in_machine env DEBIAN_FRONTEND=noninteractive \
+    apt-get purge -y -qq velkorand-kiosk-session
+check "no unit left" test ! -e "$root/usr/lib/systemd/system/$unit" -a \
+    ! -e "$root/lib/systemd/system/$unit" -a \
+    -z "$(find "$root/etc/systemd/system" -name "$unit")"
+check "no account left" not in_machine getent passwd velkorand-kiosk
+check "no kiosk running" not wait_for 1 kiosk_process
+check "no home left" test ! -e "$root/var/lib/velkorand-kiosk-session"
+
+in_machine systemctl poweroff >/dev/null 2>&1
+wait "$nspawn" 2>/dev/null
+echo
+report
