@@ -60,10 +60,12 @@ echo "scripts/run: built, opened the window with 12 records, ended with status 0
     fail "the operator's scripts/package-deb failed"
 release=$(. /etc/os-release && echo "$VERSION_ID")
 package="$clone/build-deb/package"
-[[ -s $package/velkorand-kiosk_1.0.0+deb${release}_amd64.deb ]] ||
-    fail "scripts/package-deb wrote no velkorand-kiosk_1.0.0+deb${release}_amd64.deb"
-(cd "$package" && sha256sum --quiet -c SHA256SUMS) || fail "the .deb does not match the SHA256SUMS beside it"
-echo "scripts/package-deb: the .deb for Debian $release written, its SHA256SUMS beside it"
+for deb in "velkorand-kiosk_1.0.0+deb${release}_amd64.deb" \
+    "velkorand-kiosk-session_1.0.0+deb${release}_all.deb"; do
+    [[ -s $package/$deb ]] || fail "scripts/package-deb wrote no $deb"
+done
+(cd "$package" && sha256sum --quiet -c SHA256SUMS) || fail "the .debs do not match the SHA256SUMS beside them"
+echo "scripts/package-deb: the .debs for Debian $release written, their SHA256SUMS beside them"
 
 # The screenshots, from the build the first command made.
 rm -f "$clone/docs/main-window.png" "$clone/docs/popup.png"

@@ -8,6 +8,10 @@
 ; in ProgramData, which the machine's users may change, so that the game master edits in.txt
 ; without an administrator. The installer writes the shipped ones only where none stand, and the
 ; uninstaller keeps the folder unless the operator says otherwise (/S keeps it).
+; "Start the kiosk when this user signs in", a page of its own and unchecked on a new install
+; (/AUTOSTART on the silent command line), puts a shortcut in the Startup folder of the user who
+; runs the installer, or of all users with /ALLUSERS besides. An upgrade keeps the choice, which
+; the uninstall entry records; the uninstaller removes the shortcut.
 ; A 64-bit installer, as the program is: it runs where 32-bit programs cannot.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -16,6 +20,7 @@ SetCompressor /SOLID lzma
 SetDateSave off
 !include FileFunc.nsh
 !include LogicLib.nsh
+!include nsDialogs.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VelkorandKiosk"
 ; With SetShellVarContext all, $APPDATA is ProgramData, the kiosk's shared data folder's parent.
@@ -40,6 +45,7 @@ VIAddVersionKey "FileDescription" "Velkorand Escaperoom kiosk installer"
 VIAddVersionKey "LegalCopyright" "Velkorand"
 
 Page directory
+Page custom AutostartPage AutostartPageLeave
 Page instfiles
 UninstPage uninstConfirm
 UninstPage instfiles
@@ -55,6 +61,52 @@ UninstPage instfiles
             CopyFiles /SILENT "${FOLDER}\${NAME}" "${DATA_FOLDER}\${NAME}"
         ${EndIf}
     ${EndIf}
+!macroend
+
+; Where the kiosk starts at sign-in: "" (nowhere), "user" or "all" (every user's Startup folder).
+Var Autostart
+Var AutostartBox
+
+Function .onInit
+    ${GetOptions} $CMDLINE "/AUTOSTART" $0
+    ${IfNot} ${Errors}
+        StrCpy $Autostart "user"
+        ${GetOptions} $CMDLINE "/ALLUSERS" $0
+        ${IfNot} ${Errors}
+            StrCpy $Autostart "all"
+        ${EndIf}
+    ${Else}
+        ; An upgrade keeps what the installed version was told.
+        ReadRegStr $Autostart HKLM "${UNINSTALL_KEY}" "Autostart"
+    ${EndIf}
+FunctionEnd
+
+Function AutostartPage
+    nsDialogs::Create 1018
+    Pop $0
+    ${NSD_CreateCheckbox} 0 0 100% 12u "Start the kiosk when this user signs in"
+    Pop $AutostartBox
+    ${If} $Autostart != ""
+        ${NSD_Check} $AutostartBox
+    ${EndIf}
+    nsDialogs::Show
+FunctionEnd
+
+Function AutostartPageLeave
+    ${NSD_GetState} $AutostartBox $0
+    ${If} $0 != ${BST_CHECKED}
+        StrCpy $Autostart ""
+    ${ElseIf} $Autostart == ""
+        StrCpy $Autostart "user"
+    ${EndIf}
+FunctionEnd
+
+; Removes the Startup shortcut from this user's Startup folder and from all users'.
+!macro RemoveStartupShortcut
+    SetShellVarContext current
+    Delete "$SMSTARTUP\Velkorand Escaperoom.lnk"
+    SetShellVarContext all
+    Delete "$SMSTARTUP\Velkorand Escaperoom.lnk"
 !macroend
 
 ; The folder of the installed version, from its uninstaller's entry; empty when none is installed.
@@ -113,6 +165,16 @@ Section
     CreateShortCut "$SMPROGRAMS\Velkorand Escaperoom.lnk" "$INSTDIR\velkorand-kiosk.exe" "" \
         "$INSTDIR\velkorand-kiosk.ico"
     CreateShortCut "$SMPROGRAMS\Velkorand Escaperoom data folder.lnk" "${DATA_FOLDER}"
+    !insertmacro RemoveStartupShortcut
+    ${If} $Autostart == "user"
+        SetShellVarContext current
+    ${EndIf}
+    ${If} $Autostart != ""
+        CreateShortCut "$SMSTARTUP\Velkorand Escaperoom.lnk" "$INSTDIR\velkorand-kiosk.exe" "" \
+            "$INSTDIR\velkorand-kiosk.ico"
+    ${EndIf}
+    SetShellVarContext all
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "Autostart" $Autostart
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Velkorand Escaperoom"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Velkorand"
@@ -131,6 +193,7 @@ Section "Uninstall"
     SetShellVarContext all
     Delete "$SMPROGRAMS\Velkorand Escaperoom.lnk"
     Delete "$SMPROGRAMS\Velkorand Escaperoom data folder.lnk"
+    !insertmacro RemoveStartupShortcut
     !include "${UNFILES}"
     Delete "$INSTDIR\installed.txt"
     Delete "$INSTDIR\uninstall.exe"

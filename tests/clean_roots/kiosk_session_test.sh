@@ -94,15 +94,22 @@ TTYPath=/dev/console
 TTYVTDisallocate=no
 EOF
 
-systemd-nspawn -q --boot --register=no --keep-unit --console=passive -D "$root" \
-    >"$work/boot.log" 2>&1 &
-nspawn=$!
-for _ in $(seq 100); do
-    leader=$(pgrep -P "$nspawn" | head -n 1) && [[ -n $leader ]] && break
-    sleep 0.1
-done
 booted() { [[ $(in_machine systemctl is-system-running 2>/dev/null) == @(running|degraded) ]]; }
-check "the root boots with systemd" wait_for 60 booted
+boot() {
+    systemd-nspawn -q --boot --register=no --keep-unit --console=passive -D "$root" \
+        >>"$work/boot.log" 2>&1 &
+    nspawn=$!
+    for _ in $(seq 100); do
+        leader=$(pgrep -P "$nspawn" | head -n 1) && [[ -n $leader ]] && break
+        sleep 0.1
+    done
+    wait_for 60 booted
+}
+power_off() {
+    in_machine systemctl poweroff >/dev/null 2>&1
+    wait "$nspawn" 2>/dev/null
+}
+check "the root boots with systemd" boot
 
 started=$(date +%s.%N)
 check "systemctl enable --now turns the machine into the kiosk" \
@@ -151,6 +158,14 @@ keys key Return
 no_logo() { screen_to "$work/nologo.png" && (($(pixels_of "$work/nologo.png" '#4CAF50') > 1000)); }
 check "answered, the kiosk goes on without its logo" wait_for 5 no_logo
 
+# The shipped logo back; switched off and on again, the machine is the kiosk without anyone at
+# a keyboard.
+dpkg-deb --fsys-tarfile "$kiosk_deb" | tar -xO ./etc/velkorand-kiosk/brevolt.png \
+    >"$root/etc/velkorand-kiosk/brevolt.png"
+power_off
+check "switched on again, the root boots" boot
+check "and shows the kiosk by itself" wait_for 20 kiosk_shown
+
 rm -r "$root/etc/systemd/system/$unit.d"
 in_machine systemctl daemon-reload
 check "apt purge removes the session" in_machine env DEBIAN_FRONTEND=noninteractive \
@@ -162,7 +177,6 @@ check "no account left" not in_machine getent passwd velkorand-kiosk
 check "no kiosk running" not wait_for 1 kiosk_process
 check "no home left" test ! -e "$root/var/lib/velkorand-kiosk-session"
 
-in_machine systemctl poweroff >/dev/null 2>&1
-wait "$nspawn" 2>/dev/null
+power_off
 echo
 report

@@ -17,6 +17,8 @@
 # - the kiosk started as Explorer starts it, with no standard output: its log lines go to
 #   kiosk.log in the data folder after a line with the start's date and time, and a second start
 #   adds to it;
+# - the Startup shortcut: none after /S alone; /AUTOSTART makes it in this user's Startup folder,
+#   an upgrade without the option keeps it, /AUTOSTART /ALLUSERS moves it to all users';
 # - B's uninstaller, silently: Program Files, the chosen folder, the Start menu and the
 #   uninstall entries in the registry are as they were before A; the data folder with the
 #   operator's files stays.
@@ -58,6 +60,9 @@ folder="$WINEPREFIX/drive_c/Velkorand"
 data_windows='C:\ProgramData\Velkorand Kiosk'
 data="$WINEPREFIX/drive_c/ProgramData/Velkorand Kiosk"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+# Wine names the folder StartUp, Windows Startup.
+startup_shortcut="StartUp/Velkorand Escaperoom.lnk"
+user_menu="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 uninstall_keys='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 entry="$uninstall_keys\\VelkorandKiosk"
 programs_before=$(cd "$programs" && find . | sort)
@@ -94,6 +99,8 @@ install "$work/setup-a.exe" "/D=$folder_windows"
 check "version $version_a installs into the folder given with /D" wait_for_version "$version_a"
 check "version $version_a has its own file" test -f "$folder/only-in-$version_a.txt"
 check "the installer makes the Start-menu entry" test -f "$menu/Velkorand Escaperoom.lnk"
+check "/S alone starts nothing at sign-in" \
+    test ! -e "$user_menu/$startup_shortcut" -a ! -e "$menu/$startup_shortcut"
 check "and one for the data folder" test -f "$menu/Velkorand Escaperoom data folder.lnk"
 check "the shipped data file is in the data folder" cmp -s "$stage/in.txt" "$data/in.txt"
 check "and the logo" cmp -s "$stage/brevolt.png" "$data/brevolt.png"
@@ -117,8 +124,10 @@ check "the installed kiosk of version $version_a reads the data folder" installe
 printf 'Eigen,Nederland,Utrecht,Een eigen record.\r\n' >"$data/in.txt"
 mv "$data/brevolt.png" "$folder/brevolt.png"
 
-install "$next_setup"
+install "$next_setup" /AUTOSTART
 check "version $version_b replaces $version_a in its folder" wait_for_version "$version_b"
+check "/AUTOSTART starts the kiosk when this user signs in" \
+    test -f "$user_menu/$startup_shortcut" -a ! -e "$menu/$startup_shortcut"
 check "the file only version $version_a had is gone" test ! -e "$folder/only-in-$version_a.txt"
 entries=$(wine reg query "$uninstall_keys" 2>/dev/null | grep -c -i velkorand)
 check "one Add/Remove Programs entry after the upgrade ($entries)" test "$entries" -eq 1
@@ -132,13 +141,16 @@ check "the upgraded kiosk logs the operator's one entry" installed_kiosk_starts 
 install "$next_setup"
 check "version $version_b installs again over itself" wait_for_version "$version_b"
 check "the reinstall keeps the operator's in.txt" operators_file_kept
+check "and starting at sign-in, without the option" test -f "$user_menu/$startup_shortcut"
 check "the reinstalled kiosk logs the operator's one entry" installed_kiosk_starts 1
 
 # Run again with /D, the installer moves the kiosk to the folder given.
 old_folder=$folder
 folder_windows='C:\Escaperoom' folder="$WINEPREFIX/drive_c/Escaperoom"
-install "$next_setup" "/D=$folder_windows"
+install "$next_setup" /AUTOSTART /ALLUSERS "/D=$folder_windows"
 check "run again with /D, the installer puts the kiosk there" wait_for_version "$version_b"
+check "/AUTOSTART /ALLUSERS starts it when any user signs in" \
+    test -f "$menu/$startup_shortcut" -a ! -e "$user_menu/$startup_shortcut"
 check "and removes it from where it was" test ! -e "$old_folder"
 check "the entry names the new folder" test "$(registry_value InstallLocation)" == "$folder_windows"
 check "the moved kiosk logs the operator's one entry" installed_kiosk_starts 1
@@ -181,6 +193,8 @@ check "the uninstaller removes the folder" test ! -e "$folder"
 check "Program Files is as it was" test "$(cd "$programs" && find . | sort)" == "$programs_before"
 check "the uninstaller removes the Start-menu entries" \
     test ! -e "$menu/Velkorand Escaperoom.lnk" -a ! -e "$menu/Velkorand Escaperoom data folder.lnk"
+check "and the start at sign-in" \
+    test ! -e "$menu/$startup_shortcut" -a ! -e "$user_menu/$startup_shortcut"
 check "the registry's uninstall entries are as they were" \
     test "$(wine reg query "$uninstall_keys" /s 2>/dev/null | tr -d '\r')" == "$registry_before"
 check "the uninstaller keeps the operator's in.txt" operators_file_kept
