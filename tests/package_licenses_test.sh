@@ -12,13 +12,16 @@ package=$(realpath "$1") build=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The licence folder each library's licence stands in; "-" for none: the kiosk's own code,
-# and the C library's own parts (libc_nonshared.a), which come with the machine's C library
-# under its licence's exception for system libraries, as in every program on the machine.
+# The licence folder each library's licence stands in; "-" for none: the kiosk's own code; the
+# C library's own parts (libc_nonshared.a), which come with the machine's C library under its
+# licence's exception for system libraries; and the compiler's helper routines (libgcc.a: on
+# arm64 its atomic operations), under GCC's runtime library exception; as in every program on
+# the machine.
 licence_of() {  # a library's path or file name
     case $1 in
-        libkiosk_*.a | CMakeFiles/*/objects.a | */x86_64-linux-gnu/libc_nonshared.a) echo - ;;
-        */lib/gcc/*/libstdc++*.a | */lib/gcc/*/libgcc*.a | */lib/gcc/*/libsupc++.a | \
+        libkiosk_*.a | CMakeFiles/*/objects.a | */*-linux-gnu/libc_nonshared.a | \
+            */*-linux-gnu/lib/libc_nonshared.a | */libgcc.a) echo - ;;
+        */lib/gcc*/*/libstdc++*.a | */lib/gcc*/*/libgcc_eh.a | */lib/gcc*/*/libsupc++.a | \
             libstdc++-6.dll | libgcc_s_seh-1.dll) echo gcc-runtime ;;
         */x86_64-w64-mingw32/lib/*.a | libwinpthread-1.dll) echo mingw-w64-runtime ;;
         */libtcl8.6.a | */libtclstub8.6.a | */libtcl86.dll.a | */libtclstub86.a | tcl86.dll) echo tcl ;;

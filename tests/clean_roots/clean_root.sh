@@ -7,14 +7,23 @@
 # folder, `work`, what every test through the X server shares (../x_session.sh), and a trap that
 # ends what runs in its roots and removes them and the work folder on every exit.
 #
-# open_root RELEASE FOLDER   unpacks a fresh root and mounts /proc, /dev, /sys and the host's X
-#                            sockets in it
+# open_root RELEASE FOLDER [ARCHITECTURE]
+#                            unpacks a fresh root, of the machine's architecture or the one
+#                            given (arm64 runs under qemu: scripts/install-deps arm64), and
+#                            mounts /proc, /dev, /sys and the host's X sockets in it
 # close_roots                ends what runs in every opened root, unmounts and removes it: the
 #                            trap on EXIT calls it, so that a failure undoes the mounts too
 # end_processes_in FOLDER    ends every process that runs in a root
 # in_root FOLDER [NAME=VALUE...] COMMAND...
 #                            runs a command in a root as root, with a plain environment and the
 #                            host's DISPLAY
+# play MACHINE FOLDER [NAME=VALUE...] COMMAND
+#                            a game with the kiosk that COMMAND starts in the root `root`
+# apt_get ARGUMENTS...       apt-get -y in the root `root`, its output in a log
+# own_records NAME FILE      writes an operator's in.txt of one record, NAME's, to FILE in `root`
+# kept NAME                  whether /etc/velkorand-kiosk/in.txt is still that file
+# logs_one_entry             whether the installed kiosk reads /etc/velkorand-kiosk and loads one
+#                            record
 roots_cache=${KIOSK_ROOTS_CACHE:-$HOME/.cache/velkorand-kiosk-roots}
 opened_roots=()
 work=$(mktemp -d)
@@ -31,13 +40,15 @@ debian_archive() {
     echo "${uri:-http://deb.debian.org/debian}"
 }
 
-root_tarball() {  # release; prints the tarball's path
-    local release=$1 tarball="$roots_cache/$1-minbase.tar"
+root_tarball() {  # release, architecture; prints the tarball's path
+    local release=$1 architecture=$2 tarball="$roots_cache/$1-minbase.tar"
+    [[ $architecture == "$(dpkg --print-architecture)" ]] ||
+        tarball="$roots_cache/$release-$architecture-minbase.tar"
     if [[ ! -f $tarball || -n $(find "$tarball" -mtime +7) ]]; then
         local fresh
         fresh=$(mktemp -d "${TMPDIR:-/tmp}/kiosk-debootstrap.XXXXXX")
-        if ! debootstrap --variant=minbase "$release" "$fresh" "$(debian_archive)" \
-            >"$fresh.log" 2>&1; then
+        if ! debootstrap --variant=minbase --arch="$architecture" "$release" "$fresh" \
+            "$(debian_archive)" >"$fresh.log" 2>&1; then
             echo "debootstrap $release failed; the end of its log:" >&2
             tail -n 20 "$fresh.log" >&2
             rm -rf --one-file-system "$fresh" "$fresh.log"
@@ -53,9 +64,9 @@ root_tarball() {  # release; prints the tarball's path
     echo "$tarball"
 }
 
-open_root() {  # release, folder
+open_root() {  # release, folder, [architecture]
     local release=$1 root=$2 tarball
-    tarball=$(root_tarball "$release") || return 1
+    tarball=$(root_tarball "$release" "${3:-$(dpkg --print-architecture)}") || return 1
     mkdir -p "$root"
     opened_roots+=("$root")
     tar -C "$root" -xf "$tarball" || return 1
@@ -106,4 +117,56 @@ in_root() {  # folder, [NAME=VALUE...] command...
     shift
     chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb DISPLAY="${DISPLAY:-}" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
+}
+
+# Starts the kiosk in the root `root` by COMMAND, with the environment NAME=VALUE...; MACHINE says
+# in what machine, FOLDER is the folder of its files it must log. The log lines, the window, a
+# miss, a hit and its popup's text, the popup closed with its button, the window closed.
+play() {  # machine, folder, [NAME=VALUE...] command
+    local machine=$1 folder=$2 main popup
+    shift 2
+    in_root "$root" "$@" >"$work/out" 2>"$work/err" &
+    kiosk_pid=$!
+    if ! main=$(window_named 60 "Velkorand Escaperoom"); then
+        check "$machine: the window opens" false
+        cat "$work/out" "$work/err"
+        return
+    fi
+    sleep 0.5
+    check "$machine: the log names the package's files" log_is "$(good_start_log "$folder")"
+    size_of "$main"
+    check "$machine: the window is 700x600" test "${width}x$height" == 700x600
+    check "$machine: the main window's widgets" find_fields "$main"
+    search "Niemand" "Nergensland"
+    sleep 0.5
+    check "$machine: a miss shows \"Geen match gevonden\"" \
+        contains "$(text_in "$main")" "Geen match gevonden"
+    search "Anna de Vries" "Nederland"
+    if popup=$(window_named 10 Resultaat); then
+        sleep 0.5
+        check "$machine: the popup shows the record's text" \
+            contains "$(text_in "$popup")" "Ga naar kamer 3 en zoek onder de blauwe lamp."
+        check "$machine: \"Sluiten\" closes the popup" close_popup_with_its_button "$popup"
+    else
+        check "$machine: a hit opens the popup" false
+    fi
+    check "$machine: the kiosk ends with status 0" close_and_expect_status_0 "$main"
+    check "$machine: nothing on standard error" test ! -s "$work/err"
+}
+
+apt_get() {
+    in_root "$root" apt-get -y "$@" >>"$work/apt.log" 2>&1 || { tail -n 20 "$work/apt.log"; return 1; }
+}
+
+own_records() { printf '%s\n' "$1,Nederland,Utrecht,Een eigen record." >"$root$2"; }
+kept() { test "$(cat "$root/etc/velkorand-kiosk/in.txt")" == "$1,Nederland,Utrecht,Een eigen record."; }
+logs_one_entry() {
+    in_root "$root" velkorand-kiosk >"$work/out" 2>&1 &
+    kiosk_pid=$!
+    local main
+    main=$(window_named 60 "Velkorand Escaperoom") || { cat "$work/out"; return 1; }
+    sleep 0.5
+    grep -qx "Using package directory: /etc/velkorand-kiosk" "$work/out" &&
+        grep -qx "Loaded 1 entries from data file" "$work/out" &&
+        close_and_expect_status_0 "$main" || { cat "$work/out"; return 1; }
 }

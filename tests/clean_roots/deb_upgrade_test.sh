@@ -20,7 +20,6 @@ report_name=".deb upgrades"
 root="$work/root"
 open_root "$(. /etc/os-release && echo "$VERSION_CODENAME")" "$root" || exit 1
 cp "$deb" "$next_deb" "$root/root/"
-apt_get() { in_root "$root" apt-get -y "$@" >>"$work/apt.log" 2>&1 || { tail -n 20 "$work/apt.log"; return 1; }; }
 apt_get update || exit 1
 
 # A version of the package as it was before its files were conffiles: the shipped files in
@@ -38,20 +37,6 @@ Maintainer: Velkorand kiosk team <kiosk@velkorand.example>
 Description: kiosk of the Velkorand escape room
 EOF
 dpkg-deb --build --root-owner-group "$old" "$root/root/old.deb" >/dev/null
-
-own_records() { printf '%s\n' "$1,Nederland,Utrecht,Een eigen record." >"$root$2"; }
-kept() { test "$(cat "$root/etc/velkorand-kiosk/in.txt")" == "$1,Nederland,Utrecht,Een eigen record."; }
-# Starts the installed kiosk: it must read /etc/velkorand-kiosk and load one record.
-logs_one_entry() {
-    in_root "$root" velkorand-kiosk >"$work/out" 2>&1 &
-    kiosk_pid=$!
-    local main
-    main=$(window_named 30 "Velkorand Escaperoom") || { cat "$work/out"; return 1; }
-    sleep 0.5
-    grep -qx "Using package directory: /etc/velkorand-kiosk" "$work/out" &&
-        grep -qx "Loaded 1 entries from data file" "$work/out" &&
-        close_and_expect_status_0 "$main" || { cat "$work/out"; return 1; }
-}
 
 apt_get install /root/old.deb
 own_records "Oud" /usr/share/velkorand-kiosk/in.txt

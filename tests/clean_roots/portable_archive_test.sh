@@ -3,10 +3,10 @@
 # - what its programs ask of the machine: the C library no newer than Debian 12's (2.36, when
 #   made on Debian 12) and, for the kiosk, the X11 client libraries every X desktop has; nothing
 #   else;
-# - unpacked into a folder whose name has spaces, in a clean Debian 13 root that has only the
-#   X11 client libraries and fonts, and started from another folder: the log lines exactly, the
-#   window, a miss, a hit and its popup's text, closing with status 0 and nothing on standard
-#   error;
+# - unpacked into a folder whose name has spaces, in a clean Debian 13 root of the archive's
+#   architecture (arm64 under qemu) that has only the X11 client libraries and fonts, and started
+#   from another folder: the log lines exactly, the window, a miss, a hit and its popup's text,
+#   closing with status 0 and nothing on standard error;
 # - the same in that root with Tcl and Tk 9.0 installed, and TCL_LIBRARY and TK_LIBRARY naming
 #   their scripts, as a machine with another Tcl may: the kiosk runs its own.
 #
@@ -23,26 +23,32 @@ report_name="portable archive"
 # archive made on a newer release needs that release's, which is all a linker can give it.
 oldest_c_library=$(printf '%s\n' 2.36 "$(ldd --version | awk 'NR == 1 { print $NF }')" | sort -V |
     tail -n 1)
+name=$(basename "$archive" .tar.gz)
+# The machine it is for, by its name: the root's architecture and the C library's loader.
+case $name in
+    *-linux-arm64) architecture=arm64 loader=ld-linux-aarch64.so.1 ;;
+    *) architecture=amd64 loader=ld-linux-x86-64.so.2 ;;
+esac
 # The libraries they may ask for: the C library's and the X11 client libraries.
-desktop_libraries="libc.so.6 libm.so.6 ld-linux-x86-64.so.2 libX11.so.6 libXft.so.2 libXext.so.6
+desktop_libraries="libc.so.6 libm.so.6 $loader libX11.so.6 libXft.so.2 libXext.so.6
 libfontconfig.so.1 libfreetype.so.6"
 mkdir "$work/unpacked"
 tar -xzf "$archive" -C "$work/unpacked"
-name=$(basename "$archive" .tar.gz)
 check "the archive holds one folder, $name" test -d "$work/unpacked/$name"
 for program in velkorand-kiosk velkorand-check; do
     binary="$work/unpacked/$name/bin/$program"
-    newest=$(objdump -T "$binary" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n 1)
+    newest=$(readelf --dyn-syms --wide "$binary" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' |
+        sort -V | tail -n 1)
     check "$program needs the C library $newest, no newer than $oldest_c_library" \
         test "$(printf '%s\n' "$newest" "$oldest_c_library" | sort -V | tail -n 1)" == \
         "$oldest_c_library"
-    others=$(objdump -p "$binary" | awk '$1 == "NEEDED" { print $2 }' |
+    others=$(readelf --dynamic "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' |
         grep -vxF -f <(tr ' ' '\n' <<<"$desktop_libraries"))
     check "$program needs no library beyond the desktop's (${others//$'\n'/ })" test -z "$others"
 done
 
 root="$work/root"
-open_root trixie "$root" || { echo "no clean Debian 13 root"; exit 1; }
+open_root trixie "$root" "$architecture" || { echo "no clean Debian 13 root"; exit 1; }
 in_root "$root" apt-get update >"$work/apt.log" 2>&1 &&
     in_root "$root" apt-get install -y --no-install-recommends libx11-6 libxft2 libxext6 \
         libfontconfig1 libfreetype6 fonts-liberation fonts-symbola >>"$work/apt.log" 2>&1 ||
@@ -52,49 +58,14 @@ mkdir -p "$root$folder"
 tar -xzf "$archive" -C "$root$folder"
 package="$folder/$name"
 
-# Starts the portable kiosk in the root from its top folder, /, by the link at the top of the
-# package, with the environment NAME=VALUE $2...; $1 says in what machine. A miss, a hit, the
-# popup closed with its button, the window closed.
-play() {
-    local machine=$1 main popup
-    shift
-    in_root "$root" "$@" "$package/velkorand-kiosk" >"$work/out" 2>"$work/err" &
-    kiosk_pid=$!
-    if ! main=$(window_named 30 "Velkorand Escaperoom"); then
-        check "$machine: the window opens" false
-        cat "$work/out" "$work/err"
-        return
-    fi
-    sleep 0.5
-    check "$machine: the log names the package's files" \
-        log_is "$(good_start_log "$package/share/velkorand-kiosk")"
-    size_of "$main"
-    check "$machine: the window is 700x600" test "${width}x$height" == 700x600
-    check "$machine: the main window's widgets" find_fields "$main"
-    search "Niemand" "Nergensland"
-    sleep 0.5
-    check "$machine: a miss shows \"Geen match gevonden\"" \
-        contains "$(text_in "$main")" "Geen match gevonden"
-    search "Anna de Vries" "Nederland"
-    if popup=$(window_named 10 Resultaat); then
-        sleep 0.5
-        check "$machine: the popup shows the record's text" \
-            contains "$(text_in "$popup")" "Ga naar kamer 3 en zoek onder de blauwe lamp."
-        check "$machine: \"Sluiten\" closes the popup" close_popup_with_its_button "$popup"
-    else
-        check "$machine: a hit opens the popup" false
-    fi
-    check "$machine: the kiosk ends with status 0" close_and_expect_status_0 "$main"
-    check "$machine: nothing on standard error" test ! -s "$work/err"
-}
-
-play "a clean Debian 13"
+play "a clean Debian 13" "$package/share/velkorand-kiosk" "$package/velkorand-kiosk"
 
 in_root "$root" apt-get install -y --no-install-recommends tcl9.0 tk9.0 >>"$work/apt.log" 2>&1 ||
     { tail -n 20 "$work/apt.log"; exit 1; }
 tcl9=$(in_root "$root" dpkg -L libtcl9.0 | grep '/init\.tcl$')
 tk9=$(in_root "$root" dpkg -L libtk9.0 | grep '/tk\.tcl$')
 check "Tcl 9.0's scripts are installed ($tcl9, $tk9)" test -n "$tcl9" -a -n "$tk9"
-play "Debian 13 with Tcl 9.0" "TCL_LIBRARY=$(dirname "$tcl9")" "TK_LIBRARY=$(dirname "$tk9")"
+play "Debian 13 with Tcl 9.0" "$package/share/velkorand-kiosk" "TCL_LIBRARY=$(dirname "$tcl9")" \
+    "TK_LIBRARY=$(dirname "$tk9")" "$package/velkorand-kiosk"
 
 report

@@ -6,12 +6,14 @@
 # - in the Debian 13 root, the README's first command, `scripts/run`, builds the kiosk and opens
 #   its window with the shipped records;
 # - the .deb built there says it is for Debian 13, installs with apt, and its kiosk starts from
-#   the package's files and ends with status 0.
+#   the package's files and ends with status 0;
+# - there `scripts/package-deb arm64` makes the arm64 .deb for Debian 13, left in OUTPUT_DIR for
+#   its own test in an arm64 root (installed_deb_test.sh).
 #
-# Usage: readme_on_clean_debian_test.sh SOURCE_DIR CLOSE_WINDOW
+# Usage: readme_on_clean_debian_test.sh SOURCE_DIR CLOSE_WINDOW OUTPUT_DIR
 # Needs root, for the clean roots, and an X display in DISPLAY.
 set -uo pipefail
-source_dir=$(realpath "$1") close_window=$(realpath "$2")
+source_dir=$(realpath "$1") close_window=$(realpath "$2") output_dir=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=clean_root.sh
 source "$here/clean_root.sh"
@@ -73,5 +75,15 @@ else
     check "trixie: the installed kiosk opens its window" false
     cat "$work/out" "$work/err"
 fi
+
+# Debian 13's arm64 .deb, cross-built as README says.
+check "trixie: scripts/package-deb arm64" in_checkout "$root" "$work/arm64.log" \
+    "scripts/package-deb arm64"
+arm64_deb=$(cd "$root/root/velkorand-kiosk/build-deb-arm64/package" && echo velkorand-kiosk_*.deb)
+check "trixie: the arm64 .deb says it is for Debian 13 ($arm64_deb)" \
+    test "$arm64_deb" == "${deb%_amd64.deb}_arm64.deb"
+mkdir -p "$output_dir"
+rm -f "$output_dir"/velkorand-kiosk_*_arm64.deb
+cp "$root/root/velkorand-kiosk/build-deb-arm64/package/$arm64_deb" "$output_dir/"
 
 report
