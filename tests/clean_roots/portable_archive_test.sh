@@ -7,8 +7,8 @@
 #   architecture (arm64 under qemu) that has only the X11 client libraries and fonts, and started
 #   from another folder: the log lines exactly, the window, a miss, a hit and its popup's text,
 #   closing with status 0 and nothing on standard error;
-# - the same in that root with Tcl and Tk 9.0 installed, and TCL_LIBRARY and TK_LIBRARY naming
-#   their scripts, as a machine with another Tcl may: the kiosk runs its own.
+# - for x86-64, the same in that root with Tcl and Tk 9.0 installed, and TCL_LIBRARY and
+#   TK_LIBRARY naming their scripts, as a machine with another Tcl may: the kiosk runs its own.
 #
 # Usage: portable_archive_test.sh ARCHIVE CLOSE_WINDOW
 # Needs root, for the clean root, and an X display in DISPLAY.
@@ -60,12 +60,16 @@ package="$folder/$name"
 
 play "a clean Debian 13" "$package/share/velkorand-kiosk" "$package/velkorand-kiosk"
 
-in_root "$root" apt-get install -y --no-install-recommends tcl9.0 tk9.0 >>"$work/apt.log" 2>&1 ||
-    { tail -n 20 "$work/apt.log"; exit 1; }
-tcl9=$(in_root "$root" dpkg -L libtcl9.0 | grep '/init\.tcl$')
-tk9=$(in_root "$root" dpkg -L libtk9.0 | grep '/tk\.tcl$')
-check "Tcl 9.0's scripts are installed ($tcl9, $tk9)" test -n "$tcl9" -a -n "$tk9"
-play "Debian 13 with Tcl 9.0" "$package/share/velkorand-kiosk" "TCL_LIBRARY=$(dirname "$tcl9")" \
-    "TK_LIBRARY=$(dirname "$tk9")" "$package/velkorand-kiosk"
+# Another Tcl on the machine is the same matter on every processor: tried on x86-64, where it
+# costs no emulation.
+if [[ $architecture == amd64 ]]; then
+    in_root "$root" apt-get install -y --no-install-recommends tcl9.0 tk9.0 >>"$work/apt.log" 2>&1 ||
+        { tail -n 20 "$work/apt.log"; exit 1; }
+    tcl9=$(in_root "$root" dpkg -L libtcl9.0 | grep '/init\.tcl$')
+    tk9=$(in_root "$root" dpkg -L libtk9.0 | grep '/tk\.tcl$')
+    check "Tcl 9.0's scripts are installed ($tcl9, $tk9)" test -n "$tcl9" -a -n "$tk9"
+    play "Debian 13 with Tcl 9.0" "$package/share/velkorand-kiosk" "TCL_LIBRARY=$(dirname "$tcl9")" \
+        "TK_LIBRARY=$(dirname "$tk9")" "$package/velkorand-kiosk"
+fi
 
 report
