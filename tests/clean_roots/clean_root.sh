@@ -40,8 +40,9 @@ debian_archive() {
     echo "${uri:-http://deb.debian.org/debian}"
 }
 
-root_tarball() {  # release, architecture; prints the tarball's path
-    local release=$1 architecture=$2 tarball="$roots_cache/$1-minbase.tar"
+root_tarball() {  # release, [architecture]; prints the tarball's path
+    local release=$1 architecture=${2:-$(dpkg --print-architecture)}
+    local tarball="$roots_cache/$release-minbase.tar"
     [[ $architecture == "$(dpkg --print-architecture)" ]] ||
         tarball="$roots_cache/$release-$architecture-minbase.tar"
     if [[ ! -f $tarball || -n $(find "$tarball" -mtime +7) ]]; then
@@ -66,7 +67,7 @@ root_tarball() {  # release, architecture; prints the tarball's path
 
 open_root() {  # release, folder, [architecture]
     local release=$1 root=$2 tarball
-    tarball=$(root_tarball "$release" "${3:-$(dpkg --print-architecture)}") || return 1
+    tarball=$(root_tarball "$release" "${3:-}") || return 1
     mkdir -p "$root"
     opened_roots+=("$root")
     tar -C "$root" -xf "$tarball" || return 1

@@ -7,13 +7,12 @@
 #   its window with the shipped records;
 # - the .deb built there says it is for Debian 13, installs with apt, and its kiosk starts from
 #   the package's files and ends with status 0;
-# - there `scripts/package-deb arm64` makes the arm64 .deb for Debian 13, left in OUTPUT_DIR for
-#   its own test in an arm64 root (installed_deb_test.sh).
+# - there `scripts/package-deb arm64` makes the arm64 .deb for Debian 13.
 #
-# Usage: readme_on_clean_debian_test.sh SOURCE_DIR CLOSE_WINDOW OUTPUT_DIR
+# Usage: readme_on_clean_debian_test.sh SOURCE_DIR CLOSE_WINDOW
 # Needs root, for the clean roots, and an X display in DISPLAY.
 set -uo pipefail
-source_dir=$(realpath "$1") close_window=$(realpath "$2") output_dir=$3
+source_dir=$(realpath "$1") close_window=$(realpath "$2")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=clean_root.sh
 source "$here/clean_root.sh"
@@ -82,8 +81,5 @@ check "trixie: scripts/package-deb arm64" in_checkout "$root" "$work/arm64.log" 
 arm64_deb=$(cd "$root/root/velkorand-kiosk/build-deb-arm64/package" && echo velkorand-kiosk_*.deb)
 check "trixie: the arm64 .deb says it is for Debian 13 ($arm64_deb)" \
     test "$arm64_deb" == "${deb%_amd64.deb}_arm64.deb"
-mkdir -p "$output_dir"
-rm -f "$output_dir"/velkorand-kiosk_*_arm64.deb
-cp "$root/root/velkorand-kiosk/build-deb-arm64/package/$arm64_deb" "$output_dir/"
 
 report
