@@ -21,7 +21,7 @@ licence_of() {  # a library's path or file name
     case $1 in
         libkiosk_*.a | CMakeFiles/*/objects.a | */*-linux-gnu/libc_nonshared.a | \
             */*-linux-gnu/lib/libc_nonshared.a | */libgcc.a) echo - ;;
-        */lib/gcc*/*/libstdc++*.a | */lib/gcc*/*/libgcc_eh.a | */lib/gcc*/*/libsupc++.a | \
+        */lib/gcc*/*/libstdc++*.a | */lib/gcc*/*/libgcc_*.a | */lib/gcc*/*/libsupc++.a | \
             libstdc++-6.dll | libgcc_s_seh-1.dll) echo gcc-runtime ;;
         */x86_64-w64-mingw32/lib/*.a | libwinpthread-1.dll) echo mingw-w64-runtime ;;
         */libtcl8.6.a | */libtclstub8.6.a | */libtcl86.dll.a | */libtclstub86.a | tcl86.dll) echo tcl ;;
