@@ -2,7 +2,9 @@
 # Lists the libraries in a package, those it carries (shared libraries, DLLs) and those linked
 # into its programs (each archive the linker's map of a program took members from), and fails
 # on one whose licence the package does not carry. A library this test does not know fails
-# too: name its licence here once the package carries it.
+# too: name its licence here once the package carries it. A library built from a Debian source
+# package must be listed in the licences' sources.txt: its source package, version and the
+# SHA-256 of its original tarball.
 #
 # Usage: package_licenses_test.sh PACKAGE BUILD_FOLDER
 # PACKAGE is a .deb, a portable .tar.gz or a Windows .zip; BUILD_FOLDER the build that made it,
@@ -34,6 +36,22 @@ licence_of() {  # a library's path or file name
     esac
 }
 
+# The Debian source package a library built for the package comes from.
+source_of() {  # licence folder
+    case $1 in
+        tcl) echo tcl8.6 ;;
+        tk) echo tk8.6 ;;
+        icu | libspng | pixman | zlib) echo "$1" ;;
+        *) return 1 ;;
+    esac
+}
+listed() {  # source package
+    awk -v name="$1" '/^Source: / { here = ($2 == name) }
+        here && /^Version: [0-9]/ { version = 1 }
+        here && /^ [0-9a-f]+ [0-9]+ [^ ]+\.orig\.tar\.[a-z0-9]+$/ { original = 1 }
+        END { exit !(version && original) }' "$licences/sources.txt" 2>/dev/null
+}
+
 tree="$work/tree"
 mkdir -p "$tree"
 case $package in
@@ -53,6 +71,7 @@ mapfile -t -O "${#libraries[@]}" libraries < <(find "$tree" -type f \( -name '*.
     -printf '%f\n')
 
 passed=0 failed=0
+declare -A sources_checked
 while IFS= read -r library; do
     [[ -n $library ]] || continue
     if ! licence=$(licence_of "$library"); then
@@ -63,6 +82,16 @@ while IFS= read -r library; do
     elif [[ -n $licences && -n $(find "$licences/$licence" -type f 2>/dev/null) ]]; then
         echo "$(basename "$library"): $licence"
         passed=$((passed + 1))
+        if source=$(source_of "$licence") && [[ -z ${sources_checked[$source]:-} ]]; then
+            sources_checked[$source]=1
+            if listed "$source"; then
+                echo "$(basename "$library"): built from $source, listed in sources.txt"
+                passed=$((passed + 1))
+            else
+                echo "$(basename "$library"): built from $source, not listed in sources.txt"
+                failed=$((failed + 1))
+            fi
+        fi
     else
         echo "$(basename "$library"): in the package without its licence ($licence)"
         failed=$((failed + 1))

@@ -105,8 +105,19 @@ boot() {
     done
     wait_for 60 booted
 }
+# systemd-nspawn has been seen to stay after its machine powered off, at the clean-up of its
+# folder under /run (which is no tmpfs here): the wait is bounded, and then nspawn is ended.
 power_off() {
     in_machine systemctl poweroff >/dev/null 2>&1
+    for _ in $(seq 600); do
+        kill -0 "$nspawn" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$nspawn" 2>/dev/null; then
+        echo "systemd-nspawn stayed 60 s after the machine powered off: ended"
+        kill -9 "$nspawn"
+        end_processes_in "$root"
+    fi
     wait "$nspawn" 2>/dev/null
 }
 check "the root boots with systemd" boot
