@@ -19,7 +19,6 @@ cp "$resources/in.txt" "$resources/brevolt.png" "$work/"
 (cd "$work" && exec "$kiosk" >"$work/out" 2>"$work/err") &
 kiosk_pid=$!
 main=$(window_named 60 'Velkorand Escaperoom') || { echo "FAILED: no main window"; exit 1; }
-sleep 0.5
 
 # The box around what window $1 shows on its grey background, as "width height x y".
 shown_box() {
@@ -38,6 +37,17 @@ near() {  # $1 within $3 of $2
     ((${difference#-} <= $3)) || { echo "$1 is not within $3 of $2"; return 1; }
 }
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }' || { echo "$1 < $2"; return 1; }; }
+# The content is laid out, and laid out again after each resize, slowly under the sanitizers or
+# on a busy machine: it is read once the box around it has stayed the same for a moment.
+settle() {
+    local box previous=
+    for _ in $(seq 40); do
+        sleep 0.3
+        box=$(shown_box "$main")
+        [[ $box == "$previous" ]] && return
+        previous=$box
+    done
+}
 resize_to() {
     xdotool windowsize "$main" "$1" "$2"
     for _ in $(seq 50); do
@@ -45,7 +55,7 @@ resize_to() {
         ((width == $1 && height == $2)) && break
         sleep 0.1
     done
-    sleep 0.5
+    settle
 }
 # Searches for a hit; the popup's box as "width height x y", x and y from the main window's
 # corner, and its picture in $work/popup.png. The popup is closed again.
@@ -53,7 +63,13 @@ popup_of_a_hit() {
     local popup px py _
     find_fields "$main" && search "Anna de Vries" "Nederland" || return 1
     popup=$(window_named 10 Resultaat) || { echo "no popup"; return 1; }
-    sleep 0.5
+    local size previous=
+    for _ in $(seq 40); do
+        sleep 0.3
+        size=$(xdotool getwindowgeometry "$popup")
+        [[ $size == "$previous" ]] && break
+        previous=$size
+    done
     import -window "$popup" "$work/popup.png"
     size_of "$popup"
     read -r px py < <(xdotool getwindowgeometry "$popup" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
@@ -66,6 +82,7 @@ popup_of_a_hit() {
 # pointer off the window.
 pointer_away="$(xdotool getdisplaygeometry | tr ' ' '\n' | awk '{ printf "%d ", $1 - 1 }')"
 xdotool mousemove $pointer_away
+settle
 size_of "$main"
 design_width=$width design_height=$height
 import -window "$main" "$work/design.png"
