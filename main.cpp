@@ -5,10 +5,12 @@
 #include "app/application_gui.h"
 #include "app/data_preload.h"
 #include "app/log_file.h"
+#include "app/options.h"
+#include "platform/command_line.h"
 #include "ui/tk/errors.h"
 #include "ui/tk/toolkit.h"
 
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
     // Without standard output, as on Windows when the kiosk is started from the Start menu, the
     // log goes into a file the operator can find.
     const auto log_file = kiosk::log_file_if_no_output();
@@ -22,7 +24,8 @@ int main(int /*argc*/, char** argv) {
         return 1;
     }
     try {
-        kiosk::ApplicationGUI app(kiosk::tk::Window(*toolkit, "."), std::move(data_file));
+        kiosk::ApplicationGUI app(kiosk::tk::Window(*toolkit, "."), std::move(data_file),
+                                  kiosk::window_mode(kiosk::command_line_arguments(argc, argv)));
         toolkit->run_main_loop();
     } catch (const std::exception& error) {
         // Only a fault of the program itself gets here: the loaders absorb their own failures.

@@ -7,6 +7,7 @@
 #include "app/resource_location.h"
 #include "platform/path_text.h"
 #include "ui/logo_image.h"
+#include "ui/message_panel.h"
 #include "ui/search.h"
 
 namespace kiosk {
@@ -25,8 +26,10 @@ int grown_points(int points, double step) {
 
 }  // namespace
 
-ApplicationGUI::ApplicationGUI(tk::Window main_window, DataPreload data_file_to_load)
+ApplicationGUI::ApplicationGUI(tk::Window main_window, DataPreload data_file_to_load,
+                               WindowMode window_mode)
     : root(std::move(main_window)),
+      mode(window_mode),
       scale(DisplayScale::of(toolkit())),
       default_font(toolkit(), "Arial", default_points, "normal"),
       title_font(toolkit(), "Arial", title_points, "bold"),
@@ -36,6 +39,9 @@ ApplicationGUI::ApplicationGUI(tk::Window main_window, DataPreload data_file_to_
     toolkit().call(
         {"wm", "geometry", root.path(),
          std::to_string(scale(design_width)) + "x" + std::to_string(scale(design_height))});
+    if (mode == WindowMode::kiosk) {
+        fill_screen();
+    }
     for (const auto step : {&ApplicationGUI::load_data, &ApplicationGUI::load_logo,
                             &ApplicationGUI::create_widgets}) {
         // The player may close the main window while a start-up dialog is open: the start ends.
@@ -63,7 +69,7 @@ void ApplicationGUI::load_data() {
     data_file.reset();
     if (load.error) {
         log_line(*load.error);
-        toolkit().message_box(tk::DialogIcon::error, "Error", *load.error);
+        show_message(tk::DialogIcon::error, "Error", *load.error);
         return;
     }
     // The index is built while the window opens; a search before it is done waits for it.
@@ -130,14 +136,39 @@ void ApplicationGUI::search() {
                 widgets.country_entry,
                 result_var,
                 {title_font.name(), result_font.name(), default_font.name()},
-                content_scale()},
+                content_scale(),
+                mode,
+                [this](std::string_view title, std::string_view message) { warn(title, message); }},
                [this](std::string_view name, std::string_view country) {
                    return data->get().find_match(name, country);
                });
 }
 
 void ApplicationGUI::warn(std::string_view title, std::string_view message) const {
-    toolkit().message_box(tk::DialogIcon::warning, title, message);
+    show_message(tk::DialogIcon::warning, title, message);
+}
+
+void ApplicationGUI::show_message(tk::DialogIcon icon, std::string_view title,
+                                  std::string_view message) const {
+    if (mode == WindowMode::kiosk) {
+        show_message_panel(root, icon, title, message, {title_font.name(), default_font.name()},
+                           content_scale());
+    } else {
+        toolkit().message_box(icon, title, message);
+    }
+}
+
+void ApplicationGUI::fill_screen() {
+    // Without a window manager, as on a bare X display, the geometry alone fills the screen.
+    const std::string screen =
+        std::to_string(toolkit().call({"winfo", "screenwidth", root.path()}).to_int()) + "x" +
+        std::to_string(toolkit().call({"winfo", "screenheight", root.path()}).to_int()) + "+0+0";
+    toolkit().call({"wm", "geometry", root.path(), screen});
+    toolkit().call({"wm", "attributes", root.path(), "-fullscreen", 1});
+    // Alt+F4 and the like: the kiosk stays.
+    ignore_close_command = toolkit().create_command("kiosk_ignore_close", [] {});
+    toolkit().call(
+        {"wm", "protocol", root.path(), "WM_DELETE_WINDOW", ignore_close_command->name()});
 }
 
 }  // namespace kiosk

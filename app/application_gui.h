@@ -14,6 +14,7 @@
 #include "ui/tk/named_resource.h"
 #include "ui/tk/toolkit.h"
 #include "ui/tk/window.h"
+#include "ui/window_mode.h"
 
 namespace kiosk {
 
@@ -22,7 +23,8 @@ class ApplicationGUI {
 public:
     // Builds the kiosk in the main window `main_window`, with its records from `data_file`; a
     // missing or bad resource file is reported and the kiosk starts without it.
-    ApplicationGUI(tk::Window main_window, DataPreload data_file);
+    ApplicationGUI(tk::Window main_window, DataPreload data_file,
+                   WindowMode mode = WindowMode::desktop);
     ApplicationGUI(const ApplicationGUI&) = delete;
     ApplicationGUI& operator=(const ApplicationGUI&) = delete;
 
@@ -42,8 +44,13 @@ private:
     // The search button's action.
     void search();
     void warn(std::string_view title, std::string_view message) const;
+    // A message box, or in kiosk mode a panel over the content; returns once it is answered.
+    void show_message(tk::DialogIcon icon, std::string_view title, std::string_view message) const;
+    // Fills the screen, and keeps the kiosk open at a close request.
+    void fill_screen();
 
     tk::Window root;
+    WindowMode mode;
     DisplayScale scale;       // of the display, worked out once
     double content_step = 1;  // by which the content grows with its window
     bool centered = false;
@@ -58,6 +65,7 @@ private:
     const std::string result_var = "result_var";  // the Tcl variable behind the status line
     std::unique_ptr<tk::Command> search_command;
     std::unique_ptr<tk::SizeWatch> size_watch;
+    std::unique_ptr<tk::Command> ignore_close_command;
 };
 
 }  // namespace kiosk

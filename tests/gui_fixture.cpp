@@ -33,12 +33,12 @@ GuiTest::~GuiTest() {
     toolkit.reset();
 }
 
-std::vector<std::string> GuiTest::start_kiosk(bool read_ahead) {
+std::vector<std::string> GuiTest::start_kiosk(bool read_ahead, WindowMode mode) {
     const WorkingDirectory in_folder(folder.path());
     ::testing::internal::CaptureStdout();
     DataPreload data_file(ApplicationGUI::resource_path("in.txt"),
                           read_ahead ? 0 : DataPreload::default_threshold);
-    kiosk = std::make_unique<ApplicationGUI>(tk::Window(*toolkit, "."), std::move(data_file));
+    kiosk = std::make_unique<ApplicationGUI>(tk::Window(*toolkit, "."), std::move(data_file), mode);
     std::istringstream output(::testing::internal::GetCapturedStdout());
     std::vector<std::string> lines;
     for (std::string line; std::getline(output, line);) {
@@ -84,7 +84,7 @@ std::vector<std::string> GuiTest::children(const std::string& path) {
 std::vector<std::string> GuiTest::popups() {
     std::vector<std::string> found;
     for (const auto& child : children(".")) {
-        if (toolkit->call({"winfo", "class", child}).text() == "Toplevel") {
+        if (child.starts_with(".popup")) {
             found.push_back(child);
         }
     }

@@ -38,7 +38,8 @@ protected:
     void restart_toolkit();
     // Builds the kiosk in the working folder; returns the lines it logged. With
     // `read_ahead`, the data file is read on a second thread first, as a large one is.
-    std::vector<std::string> start_kiosk(bool read_ahead = false);
+    std::vector<std::string> start_kiosk(bool read_ahead = false,
+                                         WindowMode mode = WindowMode::desktop);
 
     // Puts `name` and `country` into the fields in place of what they held.
     void type(const std::string& name, const std::string& country);
@@ -49,7 +50,8 @@ protected:
     std::optional<std::string> take_popup_text();
     // The paths of the child windows of `path`.
     std::vector<std::string> children(const std::string& path);
-    // The paths of the popups that are open, oldest first.
+    // The paths of the popups that are open, oldest first: windows of their own, or in kiosk
+    // mode panels in the main window.
     std::vector<std::string> popups();
 
     // Makes every dialog, as Tk's own does, let the main window be shown while it waits, and

@@ -11,28 +11,41 @@ constexpr int tick_milliseconds = 1000;
 ResultPopup::ResultPopup(tk::Toolkit& owner, std::string path)
     : toolkit(owner), popup(std::move(path)) {}
 
-void ResultPopup::open(const tk::Window& root, const PopupFonts& fonts, const DisplayScale& scale,
-                       int x, int y, std::string_view result_text) {
+void ResultPopup::open(const tk::Window& root, const PopupPlace& place, const PopupFonts& fonts,
+                       const DisplayScale& scale, std::string_view result_text) {
     static int opened = 0;
     const std::string name = "popup" + std::to_string(++opened);
     tk::Toolkit& toolkit = root.toolkit();
     const std::string path = root.child(name);
 
-    toolkit.call({"toplevel", path});
-    // Without a title the window manager shows Tk's name of the window.
-    toolkit.call({"wm", "title", path, "Resultaat"});
-    // A kiosk compositor makes every window full screen that is not a dialog over another.
-    toolkit.call({"wm", "transient", path, root.path()});
-    std::string position = "+";
-    position.append(std::to_string(x)).append("+").append(std::to_string(y));
-    toolkit.call({"wm", "geometry", path, position});
-    toolkit.call({path, "configure", "-background", background});
+    const bool inside = place.mode == WindowMode::kiosk;
+    if (inside) {
+        toolkit.call({"frame", path, "-background", background, "-relief", "raised", "-borderwidth",
+                      scale(2)});
+        toolkit.call({"place", path, "-x", place.x, "-y", place.y});
+        toolkit.call({"raise", path});
+    } else {
+        toolkit.call({"toplevel", path, "-background", background});
+        // Without a title the window manager shows Tk's name of the window.
+        toolkit.call({"wm", "title", path, "Resultaat"});
+        // A kiosk compositor makes every window full screen that is not a dialog over another.
+        toolkit.call({"wm", "transient", path, root.path()});
+        std::string position = "+";
+        position.append(std::to_string(place.x)).append("+").append(std::to_string(place.y));
+        toolkit.call({"wm", "geometry", path, position});
+    }
 
     const std::shared_ptr<ResultPopup> self(new ResultPopup(toolkit, path));
-    // A grab on a window that is not yet viewable fails, so it is taken once the popup is mapped.
+    // A grab on a window that is not yet viewable fails, so it is taken once the popup is mapped;
+    // inside the main window the popup takes the keys too, and gives them back to the first field.
     // The popup's state lives in the destroy handler and goes with the window.
     toolkit.watch_window(
-        path, [popup = self.get(), x, y] { popup->on_mapped(x, y); }, [self] {});
+        path, [popup = self.get(), inside] { popup->on_mapped(inside); },
+        [self, inside, field = place.focus_after] {
+            if (inside) {
+                self->focus_if_there(field);
+            }
+        });
     self->close_command = toolkit.create_command("kiosk_close_" + name, [&toolkit, path] {
         toolkit.call({"destroy", path});
     });
@@ -40,15 +53,17 @@ void ResultPopup::open(const tk::Window& root, const PopupFonts& fonts, const Di
     self->tick.emplace(tick_milliseconds, [popup = self.get()] { popup->update_countdown(); });
 }
 
-void ResultPopup::on_mapped(int x, int y) {
+void ResultPopup::on_mapped(bool take_focus) {
     toolkit.call({"grab", "set", popup});
-    // Under cage the popup then shows over the kiosk, where it was meant to be; cage gives such
-    // a window no input, but the popup closes by itself.
-    size_check.emplace(tk::Toolkit::size_check_milliseconds, [this, x, y] {
-        if (toolkit.left_unsized(popup)) {
-            toolkit.show_over_window_manager(popup, x, y);
-        }
-    });
+    if (take_focus) {
+        toolkit.call({"focus", popup});
+    }
+}
+
+void ResultPopup::focus_if_there(const std::string& window) {
+    if (toolkit.has_main_window() && toolkit.call({"winfo", "exists", window}).to_int() == 1) {
+        toolkit.call({"focus", window});
+    }
 }
 
 void ResultPopup::build(const PopupFonts& fonts, const DisplayScale& scale,

@@ -18,7 +18,7 @@ void run_search(const SearchForm& form, const FindMatch& find_match) {
     const std::string_view name = text::trim(name_text);
     const std::string_view country = text::trim(country_text);
     if (name.empty() || country.empty()) {
-        tk.message_box(tk::DialogIcon::warning, "Waarschuwing!", "Vul een naam en land in!");
+        form.warn("Waarschuwing!", "Vul een naam en land in!");
         return;
     }
 
@@ -30,14 +30,17 @@ void run_search(const SearchForm& form, const FindMatch& find_match) {
 
     const std::string& root = form.root.path();
     // The content stands in the top left corner at design size, and in the middle of a larger
-    // window: the popup keeps its place over it.
+    // window: the popup keeps its place over it, on the screen or inside the main window.
     const tk::Value content_box = tk.call({"grid", "bbox", root});
     const int offset = form.scale(popup_offset);
-    const int x = tk.call({"winfo", "x", root}).to_int() +
-                  tk.call({"lindex", content_box, 0}).to_int() + offset;
-    const int y = tk.call({"winfo", "y", root}).to_int() +
-                  tk.call({"lindex", content_box, 1}).to_int() + offset;
-    ResultPopup::open(form.root, form.popup_fonts, form.scale, x, y, *result_text);
+    int x = tk.call({"lindex", content_box, 0}).to_int() + offset;
+    int y = tk.call({"lindex", content_box, 1}).to_int() + offset;
+    if (form.mode == WindowMode::desktop) {
+        x += tk.call({"winfo", "x", root}).to_int();
+        y += tk.call({"winfo", "y", root}).to_int();
+    }
+    ResultPopup::open(form.root, {form.mode, x, y, form.name_entry}, form.popup_fonts, form.scale,
+                      *result_text);
     tk.call({form.name_entry, "delete", 0, "end"});
     tk.call({form.country_entry, "delete", 0, "end"});
     tk.set_variable(form.result_var, "");

@@ -8,6 +8,7 @@
 #include "ui/display_scale.h"
 #include "ui/result_popup.h"
 #include "ui/tk/window.h"
+#include "ui/window_mode.h"
 
 namespace kiosk {
 
@@ -23,6 +24,9 @@ struct SearchForm {
     std::string result_var;  // the Tcl variable the status line shows
     PopupFonts popup_fonts;
     DisplayScale scale;  // of the popup's offset and its sizes, grown with the main window
+    WindowMode mode;
+    // Shows a warning with a title and a text, and returns once it is answered.
+    std::function<void(std::string_view title, std::string_view message)> warn;
 };
 
 // What the search button does: refuses an empty field with a warning, looks the trimmed pair up

@@ -159,7 +159,7 @@ back() { local now; now=$(kiosk_process) && [[ $now != "$first" ]] && kiosk_show
 check "killed, the kiosk is back within 5 seconds" wait_for 5 back
 echo "back after $(awk -v a="$killed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f s", b - a }')"
 
-# An operator's logo that is no PNG: the restarted kiosk says so in a dialog cage shows whole.
+# An operator's logo that is no PNG: the restarted kiosk says so in a panel inside its window.
 echo "not a picture" >"$root/etc/velkorand-kiosk/brevolt.png"
 second=$(kiosk_process)
 in_machine sh -c "kill -9 $second"

@@ -169,13 +169,6 @@ Toolkit::Toolkit(const char* program_path) {
     }
     // Nothing may end the process behind the back of the C++ destructors.
     Tcl_DeleteCommand(interp_.get(), "exit");
-    // Tk's message boxes are of the class Dialog. The window manager has had time to size one
-    // soon after it is mapped.
-    dialog_mapped_command_ = create_command("kiosk_dialog_mapped", [this] {
-        dialog_check_.emplace(Toolkit::size_check_milliseconds,
-                              [this] { close_unsized_dialogs(); });
-    });
-    call({"bind", "Dialog", "<Map>", dialog_mapped_command_->name()});
 }
 
 Toolkit::~Toolkit() = default;
@@ -226,14 +219,9 @@ void Toolkit::message_box(DialogIcon icon, std::string_view title, std::string_v
         // owner was never shown hands the keyboard to no window when it closes, and the main
         // window then takes no typing. Tk's own dialog shows pending windows the same way.
         call({"update", "idletasks"});
-        // A message box that the window manager left unsized is asked again as a window of its
-        // own, which cage fills the screen with, readable and answerable; so is every later one.
-        do {
-            closed_unsized_dialog_ = false;
-            call({"tk_messageBox", "-type", "ok", "-icon",
-                  icon == DialogIcon::warning ? "warning" : "error", "-title", title, "-message",
-                  message, "-parent", dialog_owner()});
-        } while (closed_unsized_dialog_ && has_main_window());
+        call({"tk_messageBox", "-type", "ok", "-icon",
+              icon == DialogIcon::warning ? "warning" : "error", "-title", title, "-message",
+              message, "-parent", "."});
     } catch (const CommandError&) {
         if (has_main_window()) {
             throw;
@@ -253,53 +241,6 @@ void Toolkit::watch_window(std::string_view path, std::function<void()> on_mappe
 std::unique_ptr<SizeWatch> Toolkit::watch_size(std::string_view path,
                                                std::function<void(int, int)> on_resized) {
     return std::make_unique<SizeWatch>(interp_.get(), path, std::move(on_resized));
-}
-
-bool Toolkit::left_unsized(std::string_view path) {
-    const std::string window(path);
-    const auto number = [&](const char* what) { return call({"winfo", what, window}).to_int(); };
-    return number("ismapped") == 1 && number("width") == 1 && number("height") == 1 &&
-           (number("reqwidth") > 1 || number("reqheight") > 1);
-}
-
-void Toolkit::show_over_window_manager(std::string_view path, int x, int y) {
-    const std::string window(path);
-    const auto number = [&](const char* what) { return call({"winfo", what, window}).to_int(); };
-    const std::string geometry = std::to_string(number("reqwidth")) + "x" +
-                                 std::to_string(number("reqheight")) + "+" + std::to_string(x) +
-                                 "+" + std::to_string(y);
-    call({"wm", "withdraw", window});
-    call({"wm", "overrideredirect", window, 1});
-    call({"wm", "geometry", window, geometry});
-    call({"wm", "deiconify", window});
-}
-
-void Toolkit::close_unsized_dialogs() {
-    const Value children = call({"winfo", "children", "."});
-    for (int i = 0, count = call({"llength", children}).to_int(); i < count; ++i) {
-        const Value dialog = call({"lindex", children, i});
-        if (call({"winfo", "class", dialog}).text() == "Dialog" &&
-            !call({"wm", "transient", dialog}).text().empty() && left_unsized(dialog.text())) {
-            dialogs_left_unsized_ = true;
-            closed_unsized_dialog_ = true;
-            // Tk's message box then returns as if cancelled.
-            call({"destroy", dialog});
-        }
-    }
-}
-
-std::string Toolkit::dialog_owner() {
-    if (!dialogs_left_unsized_) {
-        return ".";
-    }
-    // A message box is transient only for an owner on the screen: one for a withdrawn window is
-    // a window of its own.
-    const std::string owner = ".kiosk_dialog_owner";
-    if (call({"winfo", "exists", owner}).to_int() == 0) {
-        call({"toplevel", owner, "-class", "KioskDialogOwner"});
-        call({"wm", "withdraw", owner});
-    }
-    return owner;
 }
 
 void Toolkit::put_photo(std::string_view image_name, int width, int height,

@@ -3,11 +3,9 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "ui/tk/timer.h"
 #include "ui/tk/value.h"
 
 struct Tcl_Interp;
@@ -80,16 +78,6 @@ public:
     void watch_window(std::string_view path, std::function<void()> on_mapped,
                       std::function<void()> on_destroyed);
 
-    // How long after mapping a window the window manager has surely sized it.
-    static constexpr int size_check_milliseconds = 100;
-    // Whether the window manager has left the toplevel `path` at 1x1 since it mapped it, although
-    // it asks for more. cage, the kiosk compositor, leaves every X11 dialog (a transient window)
-    // at the size it had before it asked for one, and Tk's are 1x1 then.
-    bool left_unsized(std::string_view path);
-    // Shows the toplevel `path` at its own size with its top left corner at `x`, `y`, past the
-    // window manager, which neither sizes nor moves it then.
-    void show_over_window_manager(std::string_view path, int x, int y);
-
     // Calls `on_resized` with the new width and height each time the window `path` changes size.
     std::unique_ptr<SizeWatch> watch_size(std::string_view path,
                                           std::function<void(int, int)> on_resized);
@@ -109,17 +97,7 @@ private:
     // Throws CommandError with the interpreter's result unless `status` is TCL_OK.
     void check(int status) const;
 
-    // Closes each of Tk's message boxes that the window manager left unsized, and remembers it.
-    void close_unsized_dialogs();
-    // The window message boxes are transient for: the main window, unless the window manager
-    // leaves such dialogs unsized.
-    std::string dialog_owner();
-
     std::unique_ptr<Tcl_Interp, InterpDeleter> interp_;
-    std::unique_ptr<Command> dialog_mapped_command_;
-    std::optional<Timer> dialog_check_;
-    bool dialogs_left_unsized_ = false;
-    bool closed_unsized_dialog_ = false;
 };
 
 }  // namespace kiosk::tk
