@@ -120,6 +120,14 @@ power_off() {
     fi
     wait "$nspawn" 2>/dev/null
 }
+# systemd-nspawn removes its folder under /run/systemd/nspawn when the machine stops, and will
+# not where /run is no tmpfs, as on machines whose first process is not systemd: then it has
+# been seen to hang there, and the next boot of the root to fail. A tmpfs of the test's own.
+nspawn_run=/run/systemd/nspawn
+if ! mountpoint -q "$nspawn_run"; then
+    mkdir -p "$nspawn_run" && mount -t tmpfs -o mode=0755 tmpfs "$nspawn_run" &&
+        trap 'close_roots; umount "$nspawn_run"; rm -rf "$work"' EXIT
+fi
 check "the root boots with systemd" boot
 
 started=$(date +%s.%N)
