@@ -58,9 +58,10 @@ resize_to() {
     settle
 }
 # Searches for a hit; the popup's box as "width height x y", x and y from the main window's
-# corner, and its picture in $work/popup.png. The popup is closed again.
+# corner, into `popup_box`, and its picture in $work/popup.png. The popup is closed again before
+# it returns, so that the next resize finds the main window alone.
 popup_of_a_hit() {
-    local popup px py _
+    local popup px py mx my _
     find_fields "$main" && search "Anna de Vries" "Nederland" || return 1
     popup=$(window_named 10 Resultaat) || { echo "no popup"; return 1; }
     local size previous=
@@ -74,8 +75,8 @@ popup_of_a_hit() {
     size_of "$popup"
     read -r px py < <(xdotool getwindowgeometry "$popup" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
     read -r mx my < <(xdotool getwindowgeometry "$main" | sed -n 's/.*Position: \([0-9]*\),\([0-9]*\).*/\1 \2/p')
-    echo "$width $height $((px - mx)) $((py - my))"
-    close_popup_with_its_button "$popup" >/dev/null
+    popup_box="$width $height $((px - mx)) $((py - my))"
+    close_popup_with_its_button "$popup" || { echo "the popup did not close"; return 1; }
 }
 
 # The pointer over a button lightens it: each picture of the whole window is taken with the
@@ -88,7 +89,8 @@ design_width=$width design_height=$height
 import -window "$main" "$work/design.png"
 read -r dw dh dx dy < <(shown_box "$main")
 convert "$work/design.png" -crop "${dw}x${dh}+${dx}+${dy}" +repage "$work/design-content.png"
-read -r dpw dph dpx dpy < <(popup_of_a_hit)
+popup_of_a_hit || { echo "FAILED: no popup at design size"; exit 1; }
+read -r dpw dph dpx dpy <<<"$popup_box"
 cp "$work/popup.png" "$work/design-popup.png"
 
 for larger in "$@"; do
@@ -106,7 +108,9 @@ for larger in "$@"; do
     score=$(likeness "$work/design-content.png" "$work/content.png")
     check "$larger: the content looks as designed ($score)" at_least "$score" 0.9
 
-    read -r pw ph px py < <(popup_of_a_hit)
+    popup_box=
+    check "$larger: a hit opens the popup and its button closes it" popup_of_a_hit
+    read -r pw ph px py <<<"$popup_box"
     check "$larger: the popup grown across" near "$pw" "$(grown "$dpw")" $((pw / 25))
     check "$larger: the popup grown down" near "$ph" "$(grown "$dph")" $((ph / 25))
     # The widgets' one-pixel borders do not grow: a few pixels either way.
