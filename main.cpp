@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     }
     try {
         kiosk::ApplicationGUI app(kiosk::tk::Window(*toolkit, "."), std::move(data_file),
-                                  kiosk::window_mode(kiosk::command_line_arguments(argc, argv)));
+                                  kiosk::kiosk_options(kiosk::command_line_arguments(argc, argv)));
         toolkit->run_main_loop();
     } catch (const std::exception& error) {
         // Only a fault of the program itself gets here: the loaders absorb their own failures.

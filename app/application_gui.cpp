@@ -27,9 +27,10 @@ int grown_points(int points, double step) {
 }  // namespace
 
 ApplicationGUI::ApplicationGUI(tk::Window main_window, DataPreload data_file_to_load,
-                               WindowMode window_mode)
+                               KioskOptions options)
     : root(std::move(main_window)),
-      mode(window_mode),
+      mode(options.mode),
+      with_keyboard(options.on_screen_keyboard),
       scale(DisplayScale::of(toolkit())),
       default_font(toolkit(), "Arial", default_points, "normal"),
       title_font(toolkit(), "Arial", title_points, "bold"),
@@ -99,6 +100,16 @@ void ApplicationGUI::create_widgets() {
     widgets = create_main_window_widgets(
         root, {default_font, logo ? std::optional(logo->name()) : std::nullopt,
                search_command->name(), result_var, scale});
+    if (with_keyboard) {
+        keyboard = std::make_unique<OnScreenKeyboard>(
+            root, root.child("keyboard"),
+            KeyboardTarget{widgets.name_entry, widgets.country_entry, search_command->name()},
+            default_font, scale);
+        place_under_form(root, keyboard->path());
+    }
+    if (keys_to_form()) {
+        toolkit().call({"focus", widgets.name_entry});
+    }
     size_watch = toolkit().watch_size(
         root.path(), [this](int width, int height) { fit_to_window(width, height); });
     // The window may have its size already: a compositor gives it the screen while a start-up
@@ -115,7 +126,11 @@ void ApplicationGUI::fit_to_window(int width, int height) {
         centered = larger;
         center_main_window_content(root, centered);
     }
-    const double new_step = fitting_step(width, height, design_pixels_wide, design_pixels_high);
+    // A small screen in kiosk mode shows the whole content smaller, down to half its size; a
+    // window on a desktop keeps it as designed and its player can make the window larger.
+    const double smallest = mode == WindowMode::kiosk ? 0.5 : 1;
+    const double new_step =
+        fitting_step(width, height, design_pixels_wide, design_pixels_high, smallest);
     if (new_step == content_step) {
         return;
     }
@@ -128,6 +143,9 @@ void ApplicationGUI::fit_to_window(int width, int height) {
         logo->replace(image.width, image.height, image.pixels.data());
     }
     set_main_window_paddings(root, widgets, content_scale());
+    if (keyboard) {
+        keyboard->set_scale(content_scale());
+    }
 }
 
 void ApplicationGUI::search() {
@@ -138,6 +156,7 @@ void ApplicationGUI::search() {
                 {title_font.name(), result_font.name(), default_font.name()},
                 content_scale(),
                 mode,
+                keys_to_form(),
                 [this](std::string_view title, std::string_view message) { warn(title, message); }},
                [this](std::string_view name, std::string_view country) {
                    return data->get().find_match(name, country);

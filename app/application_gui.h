@@ -8,8 +8,10 @@
 
 #include "app/data_preload.h"
 #include "app/indexed_records.h"
+#include "app/options.h"
 #include "ui/display_scale.h"
 #include "ui/main_window.h"
+#include "ui/on_screen_keyboard.h"
 #include "ui/rgba_image.h"
 #include "ui/tk/named_resource.h"
 #include "ui/tk/toolkit.h"
@@ -23,8 +25,7 @@ class ApplicationGUI {
 public:
     // Builds the kiosk in the main window `main_window`, with its records from `data_file`; a
     // missing or bad resource file is reported and the kiosk starts without it.
-    ApplicationGUI(tk::Window main_window, DataPreload data_file,
-                   WindowMode mode = WindowMode::desktop);
+    ApplicationGUI(tk::Window main_window, DataPreload data_file, KioskOptions options = {});
     ApplicationGUI(const ApplicationGUI&) = delete;
     ApplicationGUI& operator=(const ApplicationGUI&) = delete;
 
@@ -37,10 +38,14 @@ private:
     void load_logo();
     void create_widgets();
     // Grows the content by the largest quarter step that fits a window of `width` x `height`,
-    // and centers it in a window larger than the design.
+    // and centers it in a window larger than the design; in kiosk mode a small screen shrinks it.
     void fit_to_window(int width, int height);
     // The scale of the content's pixel sizes: the display's, grown with the window.
     DisplayScale content_scale() const { return scale.grown(content_step); }
+    // Whether the kiosk gives the keys to the form's fields itself: to the first field at the
+    // start and after a popup, as a player at a touch screen or a machine that is the kiosk
+    // expects; on a desktop the player clicks the field.
+    bool keys_to_form() const { return with_keyboard || mode == WindowMode::kiosk; }
     // The search button's action.
     void search();
     void warn(std::string_view title, std::string_view message) const;
@@ -51,6 +56,7 @@ private:
 
     tk::Window root;
     WindowMode mode;
+    bool with_keyboard;
     DisplayScale scale;       // of the display, worked out once
     double content_step = 1;  // by which the content grows with its window
     bool centered = false;
@@ -62,6 +68,7 @@ private:
     std::optional<RgbaImage> logo_picture;  // as the file has it, scaled again as the step changes
     std::optional<tk::Photo> logo;
     MainWindowWidgets widgets;
+    std::unique_ptr<OnScreenKeyboard> keyboard;   // with --on-screen-keyboard
     const std::string result_var = "result_var";  // the Tcl variable behind the status line
     std::unique_ptr<tk::Command> search_command;
     std::unique_ptr<tk::SizeWatch> size_watch;

@@ -4,9 +4,12 @@
 
 namespace kiosk {
 
-WindowMode window_mode(const std::vector<std::string>& arguments) {
-    return std::ranges::find(arguments, "--kiosk") != arguments.end() ? WindowMode::kiosk
-                                                                      : WindowMode::desktop;
+KioskOptions kiosk_options(const std::vector<std::string>& arguments) {
+    const auto given = [&arguments](const char* option) {
+        return std::ranges::find(arguments, option) != arguments.end();
+    };
+    return {given("--kiosk") ? WindowMode::kiosk : WindowMode::desktop,
+            given("--on-screen-keyboard")};
 }
 
 }  // namespace kiosk

@@ -7,8 +7,13 @@
 
 namespace kiosk {
 
-// The window mode the command line asks for: kiosk mode with `--kiosk`. Other arguments are
-// ignored.
-WindowMode window_mode(const std::vector<std::string>& arguments);
+// What the command line asks of the kiosk.
+struct KioskOptions {
+    WindowMode mode = WindowMode::desktop;  // kiosk mode with `--kiosk`
+    bool on_screen_keyboard = false;        // with `--on-screen-keyboard`
+};
+
+// The options among `arguments`; other arguments are ignored.
+KioskOptions kiosk_options(const std::vector<std::string>& arguments);
 
 }  // namespace kiosk

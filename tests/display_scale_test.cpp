@@ -45,5 +45,22 @@ TEST(DisplayScale, ContentGrowsByTheLargestQuarterStepThatFits) {
     EXPECT_EQ(DisplayScale::for_dpi(144).grown(1.75)(20), 52);  // 52.5, to the even neighbour
 }
 
+TEST(DisplayScale, OnASmallScreenContentShrinksByQuarterStepsToItsSmallest) {
+    struct Case {
+        int width, height;
+        double step;
+    };
+    const Case cases[] = {
+        {800, 480, 0.75}, {1024, 600, 1},     {1280, 720, 1},
+        {720, 1280, 1},  // the kiosks' screens
+        {699, 600, 0.75}, {525, 450, 0.75},   {524, 450, 0.5},
+        {200, 100, 0.5},  {1920, 1080, 1.75},  // and grows as before
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitting_step(c.width, c.height, 700, 600, 0.5), c.step)
+            << c.width << "x" << c.height;
+    }
+}
+
 }  // namespace
 }  // namespace kiosk

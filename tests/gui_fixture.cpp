@@ -33,12 +33,13 @@ GuiTest::~GuiTest() {
     toolkit.reset();
 }
 
-std::vector<std::string> GuiTest::start_kiosk(bool read_ahead, WindowMode mode) {
+std::vector<std::string> GuiTest::start_kiosk(bool read_ahead, KioskOptions options) {
     const WorkingDirectory in_folder(folder.path());
     ::testing::internal::CaptureStdout();
     DataPreload data_file(ApplicationGUI::resource_path("in.txt"),
                           read_ahead ? 0 : DataPreload::default_threshold);
-    kiosk = std::make_unique<ApplicationGUI>(tk::Window(*toolkit, "."), std::move(data_file), mode);
+    kiosk =
+        std::make_unique<ApplicationGUI>(tk::Window(*toolkit, "."), std::move(data_file), options);
     std::istringstream output(::testing::internal::GetCapturedStdout());
     std::vector<std::string> lines;
     for (std::string line; std::getline(output, line);) {

@@ -38,8 +38,7 @@ protected:
     void restart_toolkit();
     // Builds the kiosk in the working folder; returns the lines it logged. With
     // `read_ahead`, the data file is read on a second thread first, as a large one is.
-    std::vector<std::string> start_kiosk(bool read_ahead = false,
-                                         WindowMode mode = WindowMode::desktop);
+    std::vector<std::string> start_kiosk(bool read_ahead = false, KioskOptions options = {});
 
     // Puts `name` and `country` into the fields in place of what they held.
     void type(const std::string& name, const std::string& country);

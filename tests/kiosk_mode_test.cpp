@@ -21,7 +21,7 @@ protected:
         } else {
             std::filesystem::copy(source_resource("brevolt.png"), folder.path() / "brevolt.png");
         }
-        start_kiosk(false, WindowMode::kiosk);
+        start_kiosk(false, {WindowMode::kiosk});
     }
 
     int number(const char* what, const std::string& path) {

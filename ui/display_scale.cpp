@@ -27,10 +27,10 @@ int DisplayScale::operator()(int pixels) const {
     return static_cast<int>(std::nearbyint(pixels * factor_));
 }
 
-double fitting_step(int width, int height, int design_width, int design_height) {
+double fitting_step(int width, int height, int design_width, int design_height, double smallest) {
     const double fit = std::min(static_cast<double>(width) / design_width,
                                 static_cast<double>(height) / design_height);
-    return std::max(1.0, std::floor(fit * 4) / 4);
+    return std::max(smallest, std::floor(fit * 4) / 4);
 }
 
 }  // namespace kiosk

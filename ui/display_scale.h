@@ -31,7 +31,8 @@ private:
 };
 
 // How much content designed at `design_width` x `design_height` grows in a window of `width` x
-// `height`: the largest quarter step at which the whole design fits, and at least 1.
-double fitting_step(int width, int height, int design_width, int design_height);
+// `height`: the largest quarter step at which the whole design fits, and at least `smallest`.
+double fitting_step(int width, int height, int design_width, int design_height,
+                    double smallest = 1);
 
 }  // namespace kiosk

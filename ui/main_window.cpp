@@ -66,6 +66,12 @@ void set_main_window_paddings(const tk::Window& root, const MainWindowWidgets& w
     tk.call({widgets.search_button, "configure", "-padx", scale(15), "-pady", scale(8)});
 }
 
+void place_under_form(const tk::Window& root, const std::string& widget) {
+    tk::Toolkit& tk = root.toolkit();
+    const int rows = tk.call({"lindex", tk.call({"grid", "size", root.path()}), 1}).to_int();
+    tk.call({"grid", widget, "-row", rows, "-column", 0, "-columnspan", 2});
+}
+
 void center_main_window_content(const tk::Window& root, bool centered) {
     root.toolkit().call({"grid", "anchor", root.path(), centered ? "center" : "nw"});
 }

@@ -37,6 +37,9 @@ MainWindowWidgets create_main_window_widgets(const tk::Window& root,
 void set_main_window_paddings(const tk::Window& root, const MainWindowWidgets& widgets,
                               const DisplayScale& scale);
 
+// Puts `widget` under the form, as wide as it.
+void place_under_form(const tk::Window& root, const std::string& widget);
+
 // Where the content stands in a main window larger than its design: in the middle, the box
 // around what it shows centered both ways; at design size in the top left corner, as designed.
 void center_main_window_content(const tk::Window& root, bool centered);

@@ -37,12 +37,12 @@ void ResultPopup::open(const tk::Window& root, const PopupPlace& place, const Po
 
     const std::shared_ptr<ResultPopup> self(new ResultPopup(toolkit, path));
     // A grab on a window that is not yet viewable fails, so it is taken once the popup is mapped;
-    // inside the main window the popup takes the keys too, and gives them back to the first field.
+    // inside the main window the popup takes the keys too. The keys go back to `focus_after`.
     // The popup's state lives in the destroy handler and goes with the window.
     toolkit.watch_window(
         path, [popup = self.get(), inside] { popup->on_mapped(inside); },
-        [self, inside, field = place.focus_after] {
-            if (inside) {
+        [self, field = place.focus_after] {
+            if (!field.empty()) {
                 self->focus_if_there(field);
             }
         });

@@ -20,12 +20,12 @@ struct PopupFonts {
 };
 
 // Where a popup opens: its top left corner at `x`, `y` on the screen, or in kiosk mode in the
-// main window, which gives the keys to `focus_after` once the popup has closed.
+// main window.
 struct PopupPlace {
     WindowMode mode;
     int x;
     int y;
-    std::string focus_after;
+    std::string focus_after;  // the field that takes the keys once the popup has closed, if any
 };
 
 // The popup that shows a record's result text. It holds the input grab and closes at

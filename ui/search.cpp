@@ -19,6 +19,9 @@ void run_search(const SearchForm& form, const FindMatch& find_match) {
     const std::string_view country = text::trim(country_text);
     if (name.empty() || country.empty()) {
         form.warn("Waarschuwing!", "Vul een naam en land in!");
+        if (form.keys_back_to_form && tk.has_main_window()) {
+            tk.call({"focus", name.empty() ? form.name_entry : form.country_entry});
+        }
         return;
     }
 
@@ -39,8 +42,9 @@ void run_search(const SearchForm& form, const FindMatch& find_match) {
         x += tk.call({"winfo", "x", root}).to_int();
         y += tk.call({"winfo", "y", root}).to_int();
     }
-    ResultPopup::open(form.root, {form.mode, x, y, form.name_entry}, form.popup_fonts, form.scale,
-                      *result_text);
+    ResultPopup::open(form.root,
+                      {form.mode, x, y, form.keys_back_to_form ? form.name_entry : std::string()},
+                      form.popup_fonts, form.scale, *result_text);
     tk.call({form.name_entry, "delete", 0, "end"});
     tk.call({form.country_entry, "delete", 0, "end"});
     tk.set_variable(form.result_var, "");

@@ -25,6 +25,9 @@ struct SearchForm {
     PopupFonts popup_fonts;
     DisplayScale scale;  // of the popup's offset and its sizes, grown with the main window
     WindowMode mode;
+    // Whether the first field takes the keys again after the popup, or the first empty field
+    // after the warning: where a player types on the kiosk's own keyboard or in kiosk mode.
+    bool keys_back_to_form;
     // Shows a warning with a title and a text, and returns once it is answered.
     std::function<void(std::string_view title, std::string_view message)> warn;
 };

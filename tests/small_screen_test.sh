@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The real kiosk in kiosk mode with its own keyboard, on the screen of the display in DISPLAY, as
+# on a kiosk's touch screen: the logo, labels, fields, button and every key show whole and apart,
+# and a game is played by clicks alone: a name and a country typed on the keys, the popup closed
+# by "Sluiten", an empty search's warning answered by OK. With SCREENSHOTS set, the screens are
+# kept there, named by the screen's size.
+#
+# Usage: small_screen_test.sh KIOSK RESOURCES
+set -uo pipefail
+kiosk=$1 resources=$2
+work=$(mktemp -d)
+kiosk_pid=
+trap '[[ -n $kiosk_pid ]] && kill "$kiosk_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# shellcheck source=x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+screen="${screen_width}x${screen_height}"
+report_name="kiosk on a ${screen} screen"
+
+cp "$resources/in.txt" "$resources/brevolt.png" "$work/"
+(cd "$work" && exec "$kiosk" --kiosk --on-screen-keyboard >"$work/out" 2>"$work/err") &
+kiosk_pid=$!
+main=$(window_named 60 'Velkorand Escaperoom') || { echo "FAILED: no main window"; exit 1; }
+
+# The widgets in window $1 that hold no others, as "x y width height" of their boxes on the
+# screen, by their middles top to bottom and left to right: on Linux each of Tk's widgets is an
+# X window.
+leaves() {
+    xwininfo -tree -id "$1" | awk '
+        / child(ren)?:$/ { if (last != "") parent[last] = 1; next }
+        match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+-?[0-9]+\+-?[0-9]+/) {
+            split(substr($0, RSTART, RLENGTH), part, /[ x+]+/)
+            last = $1
+            box[last] = part[5] " " part[6] " " part[1] " " part[2]
+            order[++count] = last
+        }
+        END {
+            for (i = 1; i <= count; i++) if (!(order[i] in parent)) {
+                split(box[order[i]], b, " ")
+                print b[2] + int(b[4] / 2), b[1], box[order[i]]
+            }
+        }' | sort -k1,1n -k2,2n | cut -d ' ' -f 3-
+}
+# The window's content once it has stopped changing: laid out, and laid out again at its step.
+settle() {
+    local now previous=
+    for _ in $(seq 40); do
+        sleep 0.3
+        now=$(leaves "$main" | md5sum)
+        [[ $now == "$previous" ]] && return
+        previous=$now
+    done
+}
+whole() {  # every box of the list $1 on the screen
+    local x y w h
+    while read -r x y w h; do
+        ((x >= 0 && y >= 0 && x + w <= screen_width && y + h <= screen_height)) ||
+            { echo "${w}x${h}+${x}+${y} is not whole on the screen"; return 1; }
+    done <<<"$1"
+}
+apart() {  # no two boxes of the list $1 overlap
+    awk '{ x[NR] = $1; y[NR] = $2; w[NR] = $3; h[NR] = $4 }
+         END {
+             for (i = 1; i <= NR; i++) for (j = i + 1; j <= NR; j++)
+                 if (x[i] < x[j] + w[j] && x[j] < x[i] + w[i] && y[i] < y[j] + h[j] && y[j] < y[i] + h[i]) {
+                     printf "%dx%d+%d+%d overlaps %dx%d+%d+%d\n", w[i], h[i], x[i], y[i], w[j], h[j], x[j], y[j]
+                     bad = 1
+                 }
+             exit bad
+         }' <<<"$1"
+}
+shot() { [[ -n ${SCREENSHOTS:-} ]] && import -window root "$SCREENSHOTS/$screen-$1.png"; }
+
+settle
+mapfile -t form < <(leaves "$main")
+shot form
+# Logo, "Naam:", name field, "Land:", country field, button, status line, and 33 keys.
+check "the logo, labels, fields, button, status line and keys all show (${#form[@]})" \
+    test "${#form[@]}" -eq 40
+check "every one whole on the screen" whole "$(printf '%s\n' "${form[@]}")"
+check "no two overlap" apart "$(printf '%s\n' "${form[@]}")"
+# A key 48 pixels wide at 96 DPI at step 1, shrunk at most to three quarters on these screens.
+read -r _ _ key_width key_height <<<"${form[7]}"
+check "a key at least 36 pixels square (${key_width}x${key_height})" \
+    test "$key_width" -ge 36 -a "$key_height" -ge 36
+
+# The keys by their places: three rows of eleven.
+keys=("${form[@]:7}")
+layout=(q w e r t y u i o p backspace a s d f g h j k l "'" Zoek shift z x c v b n m - accents space)
+tap() {
+    local key i x y w h
+    for key in "$@"; do
+        for i in "${!layout[@]}"; do
+            [[ ${layout[i]} == "$key" ]] && break
+        done
+        read -r x y w h <<<"${keys[i]}"
+        click $((x + w / 2)) $((y + h / 2))
+    done
+}
+spell() {  # taps the small letters and spaces of $1
+    local i letter
+    for ((i = 0; i < ${#1}; i++)); do
+        letter=${1:i:1}
+        [[ $letter == " " ]] && letter=space
+        tap "$letter"
+    done
+}
+# The box around all boxes of the list $1, as WIDTHxHEIGHT+X+Y.
+around() {
+    awk 'NR == 1 { l = $1; t = $2; r = $1 + $3; b = $2 + $4 }
+         { if ($1 < l) l = $1; if ($2 < t) t = $2
+           if ($1 + $3 > r) r = $1 + $3; if ($2 + $4 > b) b = $2 + $4 }
+         END { printf "%dx%d+%d+%d", r - l, b - t, l, t }' <<<"$1"
+}
+middle_of() { read -r x y w h <<<"$1" && echo "$((x + w / 2)) $((y + h / 2))"; }
+
+# The name field has the keys from the start.
+tap shift
+spell "anna de "
+tap shift
+spell "vries"
+click $(middle_of "${form[4]}")
+tap shift
+spell "nederland"
+tap Zoek
+settle
+mapfile -t with_popup < <(leaves "$main")
+new=$(comm -13 <(printf '%s\n' "${form[@]}" | sort) <(printf '%s\n' "${with_popup[@]}" | sort) |
+    sort -k2,2n -k1,1n)
+shot popup
+check "a hit opens the popup inside the window" test -n "$new"
+check "the popup whole on the screen" whole "$new"
+check "the popup shows the record's text" \
+    contains "$(text_in "$main" "$(around "$new")")" "Ga naar kamer 3"
+click $(middle_of "$(tail -n 1 <<<"$new")")  # "Sluiten"
+settle
+check "Sluiten closes it at once" test "$(leaves "$main")" = "$(printf '%s\n' "${form[@]}")"
+
+tap Zoek
+settle
+mapfile -t with_panel < <(leaves "$main")
+new=$(comm -13 <(printf '%s\n' "${form[@]}" | sort) <(printf '%s\n' "${with_panel[@]}" | sort) |
+    sort -k2,2n -k1,1n)
+shot warning
+check "an empty search warns in a panel" \
+    contains "$(text_in "$main" "$(around "$new")")" "Vul een naam en land in"
+check "the panel whole on the screen" whole "$new"
+click $(middle_of "$(tail -n 1 <<<"$new")")  # OK
+settle
+check "OK answers it" test "$(leaves "$main")" = "$(printf '%s\n' "${form[@]}")"
+check "the kiosk logged no error" test ! -s "$work/err"
+echo
+report
