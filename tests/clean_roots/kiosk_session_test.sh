@@ -3,9 +3,13 @@
 # systemd as its first process, both .debs installed with apt and the session turned on with
 # README's command. cage runs on its X11 backend on the display in DISPLAY (a drop-in that only
 # this test writes; a real machine has a screen of its own), and its screen is read with grim:
-# the kiosk fills it, answers a search with its popup over the kiosk, and logs to the journal;
-# killed, it is back within 5 seconds; a start-up dialog comes up readable and takes its answer;
-# apt purge leaves no unit, account or process behind. Needs root.
+# the kiosk fills it with its own keyboard under the form and logs to the journal; games are
+# played by taps alone (clicks through cage's window): a name and a country typed on the keys,
+# the popup closed by "Sluiten", an empty search's warning answered by OK, the next game's popup
+# closing itself; killed, the kiosk is back within 5 seconds; a start-up dialog comes up
+# readable and takes a tap; apt purge leaves no unit, account or process behind. Needs root.
+#
+# With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
 # Usage: kiosk_session_test.sh KIOSK_DEB SESSION_DEB
 set -uo pipefail
@@ -47,7 +51,8 @@ screen_to() {
     local runtime
     runtime=$(in_machine sh -c 'echo /run/user/$(id -u velkorand-kiosk)')
     in_machine env XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-0 grim /root/screen.png &&
-        cp "$root/root/screen.png" "$1"
+        cp "$root/root/screen.png" "$1" &&
+        if [[ -n ${SCREENSHOTS:-} ]]; then cp "$1" "$SCREENSHOTS/$release-$(basename "$1")"; fi
 }
 # How many pixels of screenshot $1 have the colour $2.
 pixels_of() {
@@ -69,8 +74,27 @@ wait_for() {  # seconds, then a command that must come to succeed
     return 1
 }
 kiosk_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_blue") > 10000)); }
-# Keys into the kiosk through cage's window on DISPLAY: the pointer into it first.
-keys() { xdotool mousemove 10 10 sleep 0.2 click 1 sleep 0.2 "$@"; }
+# A tap on cage's screen at $1 $2: a click through cage's window, which stands in the corner of
+# DISPLAY. XWayland makes the same of a touch for a program that asks for no touch events.
+tap_at() { xdotool mousemove "$1" "$2" sleep 0.1 click 1 sleep 0.3; }
+# The middle of a message panel's OK in screenshot $1. The panel stands in the middle of the
+# screen, its OK in its middle column under its texts: up that column from row $2, past what lies
+# below the panel and the panel's white margin, the button, up to its light top edge.
+panel_ok() {
+    local middle
+    middle=$(($(identify -format %w "$1") / 2))
+    convert "$1" -alpha off -depth 8 -crop "1x$2+$middle+0" +repage txt:- | awk -F '[,:]' -v x="$middle" '
+        NR > 1 { white[$2] = ($0 ~ /#FFFFFF/); last = $2 }
+        END {
+            y = last
+            while (y >= 0 && !white[y]) y--
+            while (y >= 0 && white[y]) y--
+            bottom = y
+            while (y >= 0 && !white[y]) y--
+            if (y < 0) exit 1
+            printf "%d %d\n", x, (y + 1 + bottom) / 2
+        }'
+}
 # The text OCR reads in screenshot $1, enlarged, on one line.
 text_of() {
     convert "$1" -resize 200% "$work/ocr.png" && tesseract "$work/ocr.png" - 2>/dev/null | tr '\n' ' '
@@ -146,18 +170,106 @@ check "the shipped records in the journal" wait_for 5 journal_has "Loaded 12 ent
 check "the kiosk runs as its own account" \
     test "$(in_machine stat -c %U "/proc/$(kiosk_process)")" = velkorand-kiosk
 
-# Tab goes from field to field to the search button.
-keys key Tab type --delay 30 "Anna de Vries"
-xdotool key Tab type --delay 30 "Nederland"
-xdotool key Tab space
-sleep 1.5
-screen_to "$work/popup.png"
-read -r popup_width popup_height _ < <(box_of "$work/popup.png" "$popup_blue")
-check "a hit's popup, a dialog over the kiosk ($popup_width x $popup_height)" \
-    test "${popup_width:-0}" -gt 200 -a "${popup_width:-0}" -lt "$screen_width" -a \
-    "$(pixels_of "$work/popup.png" "$logo_blue")" -gt 0
-check "the popup's text readable" contains "$(text_of "$work/popup.png")" "kamer 3"
+# The game by taps alone, on the kiosk's own keyboard. Its keys by their places, row by row,
+# the wide ones with their width in keys, found in the box of the keys' colour; the fields are
+# white, between the logo and the keys.
+key_grey='#F4F4F4' entry_white='#FFFFFF' sluiten_green='#4CAF50'
+xdotool mousemove 1 1 && sleep 0.5 && screen_to "$work/form.png"
+read -r keys_width keys_height keys_x keys_y < <(box_of "$work/form.png" "$key_grey")
+read -r _ logo_height _ logo_y < <(box_of "$work/form.png" "$logo_blue")
+convert "$work/form.png" -crop "${screen_width}x$((keys_y - logo_y - logo_height))+0+$((logo_y + logo_height))" \
+    +repage "$work/fields.png"
+read -r fields_width _ fields_x _ < <(box_of "$work/fields.png" "$entry_white")
+keyboard_rows=("q w e r t y u i o p backspace:2" "a s d f g h j k l ' Zoek:2"
+    "shift z x c v b n m - accents space:2")
+tap_key() {
+    local row column entry width
+    for row in 0 1 2; do
+        column=0
+        for entry in ${keyboard_rows[row]}; do
+            width=1
+            [[ $entry == *:* ]] && width=${entry#*:}
+            if [[ ${entry%:*} == "$1" ]]; then
+                tap_at $(awk -v x="$keys_x" -v y="$keys_y" -v w="$keys_width" -v h="$keys_height" \
+                    -v column="$column" -v width="$width" -v row="$row" \
+                    'BEGIN { printf "%d %d", x + w / 12 * (column + width / 2), y + h / 3 * (row + 0.5) }')
+                return
+            fi
+            column=$((column + width))
+        done
+    done
+}
+type_on_keys() {  # capitals with shift, spaces with the space bar
+    local i letter
+    for ((i = 0; i < ${#1}; i++)); do
+        letter=${1:i:1}
+        case $letter in
+        " ") tap_key space ;;
+        [A-Z]) tap_key shift && tap_key "${letter,,}" ;;
+        *) tap_key "$letter" ;;
+        esac
+    done
+}
+# The country field: of the rows between the logo and the keys that white fills for the most
+# part, the second run.
+country_row=$(convert "$work/fields.png" -alpha off -fill black +opaque "$entry_white" \
+    -fill white -opaque "$entry_white" -colorspace gray -scale "1x$(identify -format %h "$work/fields.png")!" \
+    -depth 8 txt:- | awk -F '[,:() ]+' '
+        NR > 1 { white[$2] = $3; if ($3 > most) most = $3; last = $2 }
+        END {
+            for (y = 0; y <= last; y++) {
+                field = white[y] >= 0.8 * most
+                if (field && !before) runs++
+                if (field && runs == 2) { top = top == "" ? y : top; bottom = y }
+                before = field
+            }
+            if (runs < 2) exit 1
+            print int((top + bottom) / 2)
+        }')
+tap_country_field() { tap_at $((fields_x + fields_width / 2)) $((logo_y + logo_height + country_row)); }
+check "the kiosk's own keyboard under the form (${keys_width:-0} x ${keys_height:-0})" \
+    test "${keys_width:-0}" -gt 400 -a -n "$country_row"
+play() {  # name, country: typed on the keys, searched with "Zoek"
+    type_on_keys "$1"
+    tap_country_field
+    type_on_keys "$2"
+    tap_key Zoek
+}
+popup_shown() { screen_to "$work/popup.png" && (($(pixels_of "$work/popup.png" "$popup_blue") > 10000)); }
 popup_gone() { screen_to "$work/closed.png" && (($(pixels_of "$work/closed.png" "$popup_blue") == 0)); }
+# The popup alone, from the screen in $work/popup.png, into $work/popup-only.png; its box into
+# popup_width, popup_height, popup_x and popup_y.
+popup_alone() {
+    read -r popup_width popup_height popup_x popup_y < <(box_of "$work/popup.png" "$popup_blue")
+    convert "$work/popup.png" -crop "${popup_width}x${popup_height}+${popup_x}+${popup_y}" +repage \
+        "$work/popup-only.png"
+}
+
+play "Anna de Vries" "Nederland"
+check "a game typed on the keys: the hit's popup over the kiosk" wait_for 5 popup_shown
+popup_alone
+check "the popup's text readable" contains "$(text_of "$work/popup-only.png")" "kamer 3"
+read -r button_width button_height button_x button_y < <(box_of "$work/popup-only.png" "$sluiten_green")
+tap_at $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2))
+check "a tap on Sluiten closes the popup at once" wait_for 1 popup_gone
+
+tap_key Zoek
+# What shows above the keys, whose letters OCR would take for words.
+warning_shown() {
+    screen_to "$work/warning.png" &&
+        convert "$work/warning.png" -crop "${screen_width}x${keys_y}+0+0" +repage "$work/above.png" &&
+        contains "$(text_of "$work/above.png")" "Vul een naam"
+}
+check "an empty search's warning, readable" wait_for 5 warning_shown
+ok=$(panel_ok "$work/warning.png" "$keys_y")
+check "the warning's OK found" test -n "$ok"
+tap_at $ok
+check "a tap on OK answers it" wait_for 3 not warning_shown
+
+play "Jan Jansen" "Nederland"
+check "another game: its popup" wait_for 5 popup_shown
+popup_alone
+check "with its record's text" contains "$(text_of "$work/popup-only.png")" "4711"
 check "the popup closes by itself" wait_for 12 popup_gone
 
 first=$(kiosk_process)
@@ -173,7 +285,9 @@ second=$(kiosk_process)
 in_machine sh -c "kill -9 $second"
 dialog_up() { screen_to "$work/dialog.png" && contains "$(text_of "$work/dialog.png")" "Kon logo niet laden"; }
 check "a start-up dialog comes up readable" wait_for 15 dialog_up
-keys key Return
+ok=$(panel_ok "$work/dialog.png" "$(identify -format %h "$work/dialog.png")")
+check "the dialog's OK found" test -n "$ok"
+tap_at $ok
 no_logo() { screen_to "$work/nologo.png" && (($(pixels_of "$work/nologo.png" '#4CAF50') > 1000)); }
 check "answered, the kiosk goes on without its logo" wait_for 5 no_logo
 

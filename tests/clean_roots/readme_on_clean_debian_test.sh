@@ -13,11 +13,12 @@
 # - the .deb built there says it is for Debian 13, installs with apt, and its kiosk starts from
 #   the package's files and ends with status 0;
 # - there `scripts/package-deb arm64` makes the arm64 .deb for Debian 13.
+# The Debian 13 .debs made there, the kiosk's and the session's, are copied into DEB_FOLDER.
 #
-# Usage: readme_on_clean_debian_test.sh SOURCE_DIR CLOSE_WINDOW
+# Usage: readme_on_clean_debian_test.sh SOURCE_DIR CLOSE_WINDOW DEB_FOLDER
 # Needs root, for the clean roots, and an X display in DISPLAY.
 set -uo pipefail
-source_dir=$(realpath "$1") close_window=$(realpath "$2")
+source_dir=$(realpath "$1") close_window=$(realpath "$2") deb_folder=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=clean_root.sh
 source "$here/clean_root.sh"
@@ -119,6 +120,7 @@ deb=$(cd "$root/root/velkorand-kiosk/build" && echo velkorand-kiosk_*_amd64.deb)
 check "trixie: the .deb says it is for Debian 13 ($deb)" \
     test "$deb" == "velkorand-kiosk_$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' \
         "$root/root/velkorand-kiosk/build/CMakeCache.txt")+deb13_amd64.deb"
+mkdir -p "$deb_folder" && cp "$root/root/velkorand-kiosk/build/"velkorand-kiosk*.deb "$deb_folder/"
 check "trixie: apt installs the .deb" in_checkout "$root" "$work/apt.log" \
     "apt-get install -y ./build/$deb"
 in_root "$root" velkorand-kiosk >"$work/out" 2>"$work/err" &
