@@ -10,8 +10,10 @@
 ; uninstaller keeps the folder unless the operator says otherwise (/S keeps it).
 ; "Start the kiosk when this user signs in", a page of its own and unchecked on a new install
 ; (/AUTOSTART on the silent command line), puts a shortcut in the Startup folder of the user who
-; runs the installer, or of all users with /ALLUSERS besides. An upgrade keeps the choice, which
-; the uninstall entry records; the uninstaller removes the shortcut.
+; runs the installer, or of all users with /ALLUSERS besides; it starts the kiosk in kiosk mode
+; (--kiosk), full screen, and with the kiosk's own keyboard where the page's second box asks for
+; it (/KEYBOARD). An upgrade keeps both choices, which the uninstall entry records; the
+; uninstaller removes the shortcut.
 ; A 64-bit installer, as the program is: it runs where 32-bit programs cannot.
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -66,6 +68,9 @@ UninstPage instfiles
 ; Where the kiosk starts at sign-in: "" (nowhere), "user" or "all" (every user's Startup folder).
 Var Autostart
 Var AutostartBox
+; Whether the kiosk started at sign-in shows its own keyboard: "" or "yes".
+Var Keyboard
+Var KeyboardBox
 
 Function .onInit
     ${GetOptions} $CMDLINE "/AUTOSTART" $0
@@ -79,6 +84,12 @@ Function .onInit
         ; An upgrade keeps what the installed version was told.
         ReadRegStr $Autostart HKLM "${UNINSTALL_KEY}" "Autostart"
     ${EndIf}
+    ${GetOptions} $CMDLINE "/KEYBOARD" $0
+    ${IfNot} ${Errors}
+        StrCpy $Keyboard "yes"
+    ${Else}
+        ReadRegStr $Keyboard HKLM "${UNINSTALL_KEY}" "OnScreenKeyboard"
+    ${EndIf}
 FunctionEnd
 
 Function AutostartPage
@@ -89,6 +100,11 @@ Function AutostartPage
     ${If} $Autostart != ""
         ${NSD_Check} $AutostartBox
     ${EndIf}
+    ${NSD_CreateCheckbox} 0 16u 100% 12u "Show the kiosk's own keyboard, for a touch screen without one"
+    Pop $KeyboardBox
+    ${If} $Keyboard != ""
+        ${NSD_Check} $KeyboardBox
+    ${EndIf}
     nsDialogs::Show
 FunctionEnd
 
@@ -98,6 +114,12 @@ Function AutostartPageLeave
         StrCpy $Autostart ""
     ${ElseIf} $Autostart == ""
         StrCpy $Autostart "user"
+    ${EndIf}
+    ${NSD_GetState} $KeyboardBox $0
+    ${If} $0 == ${BST_CHECKED}
+        StrCpy $Keyboard "yes"
+    ${Else}
+        StrCpy $Keyboard ""
     ${EndIf}
 FunctionEnd
 
@@ -170,11 +192,18 @@ Section
         SetShellVarContext current
     ${EndIf}
     ${If} $Autostart != ""
-        CreateShortCut "$SMSTARTUP\Velkorand Escaperoom.lnk" "$INSTDIR\velkorand-kiosk.exe" "" \
+        ; A machine that starts the kiosk at sign-in is a kiosk: full screen, and Alt+F4 does not
+        ; end it.
+        StrCpy $0 "--kiosk"
+        ${If} $Keyboard != ""
+            StrCpy $0 "--kiosk --on-screen-keyboard"
+        ${EndIf}
+        CreateShortCut "$SMSTARTUP\Velkorand Escaperoom.lnk" "$INSTDIR\velkorand-kiosk.exe" $0 \
             "$INSTDIR\velkorand-kiosk.ico"
     ${EndIf}
     SetShellVarContext all
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Autostart" $Autostart
+    WriteRegStr HKLM "${UNINSTALL_KEY}" "OnScreenKeyboard" $Keyboard
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Velkorand Escaperoom"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "Velkorand"

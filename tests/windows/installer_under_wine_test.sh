@@ -18,7 +18,9 @@
 #   kiosk.log in the data folder after a line with the start's date and time, and a second start
 #   adds to it;
 # - the Startup shortcut: none after /S alone; /AUTOSTART makes it in this user's Startup folder,
-#   an upgrade without the option keeps it, /AUTOSTART /ALLUSERS moves it to all users';
+#   starting the kiosk with --kiosk, an upgrade without the option keeps it, /AUTOSTART
+#   /ALLUSERS /KEYBOARD moves it to all users' and adds --on-screen-keyboard, which an upgrade
+#   without the options keeps;
 # - B's uninstaller, silently: Program Files, the chosen folder, the Start menu and the
 #   uninstall entries in the registry are as they were before A; the data folder with the
 #   operator's files stays.
@@ -128,6 +130,9 @@ install "$next_setup" /AUTOSTART
 check "version $version_b replaces $version_a in its folder" wait_for_version "$version_b"
 check "/AUTOSTART starts the kiosk when this user signs in" \
     test -f "$user_menu/$startup_shortcut" -a ! -e "$menu/$startup_shortcut"
+# A shortcut's arguments, which it keeps as UTF-16 text.
+arguments_of() { strings -el "$1" | grep -e '^--'; }
+check "in kiosk mode" test "$(arguments_of "$user_menu/$startup_shortcut")" == "--kiosk"
 check "the file only version $version_a had is gone" test ! -e "$folder/only-in-$version_a.txt"
 entries=$(wine reg query "$uninstall_keys" 2>/dev/null | grep -c -i velkorand)
 check "one Add/Remove Programs entry after the upgrade ($entries)" test "$entries" -eq 1
@@ -147,13 +152,18 @@ check "the reinstalled kiosk logs the operator's one entry" installed_kiosk_star
 # Run again with /D, the installer moves the kiosk to the folder given.
 old_folder=$folder
 folder_windows='C:\Escaperoom' folder="$WINEPREFIX/drive_c/Escaperoom"
-install "$next_setup" /AUTOSTART /ALLUSERS "/D=$folder_windows"
+install "$next_setup" /AUTOSTART /ALLUSERS /KEYBOARD "/D=$folder_windows"
 check "run again with /D, the installer puts the kiosk there" wait_for_version "$version_b"
 check "/AUTOSTART /ALLUSERS starts it when any user signs in" \
     test -f "$menu/$startup_shortcut" -a ! -e "$user_menu/$startup_shortcut"
+check "/KEYBOARD with its own keyboard" \
+    test "$(arguments_of "$menu/$startup_shortcut")" == "--kiosk --on-screen-keyboard"
 check "and removes it from where it was" test ! -e "$old_folder"
 check "the entry names the new folder" test "$(registry_value InstallLocation)" == "$folder_windows"
 check "the moved kiosk logs the operator's one entry" installed_kiosk_starts 1
+install "$next_setup"
+check "installed again without options, the kiosk keeps its own keyboard at sign-in" \
+    test "$(arguments_of "$menu/$startup_shortcut")" == "--kiosk --on-screen-keyboard"
 
 # Started as Explorer starts it, the kiosk has no standard output: its log goes to kiosk.log.
 started_as_explorer_starts_it() {

@@ -11,7 +11,9 @@
 #   says the same and ends with status 2;
 # - the data check on a file named with letters outside the system's code page;
 # - on a screen scaled to 150 % (LogPixels 144, a prefix of its own): the window at 1050x900,
-#   the logo at 450x160, nothing cut off at the window's edges, a typed hit and its popup at +75+75.
+#   the logo at 450x160, nothing cut off at the window's edges, a typed hit and its popup at +75+75;
+# - in kiosk mode (--kiosk): the window fills the screen, the warning and the popup show inside
+#   it and take clicks.
 #
 # Usage: packages_under_wine_test.sh ZIP CLOSE_WINDOW HELPERS
 # HELPERS is the folder of the cross-built test helpers (hold_file_open.exe).
@@ -68,6 +70,73 @@ if main=$(window_named 60 "Velkorand Escaperoom"); then
 else
     check "the zip's kiosk opens its window" false
     cat "$work/out"
+fi
+
+# Kiosk mode: the window fills the screen; the warning and the popup are inside it, read from
+# the screen, and answered by clicks. The first field has the keys: the texts are typed, Tab goes
+# on to the country field and the button, space presses it.
+not() { ! "$@"; }
+colour_box() {  # of colour $2 in picture $1, as "width height x y"
+    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -trim \
+        -format '%w %h %[fx:page.x] %[fx:page.y]' info:
+}
+# The middle of the message panel's OK in picture $1: the panel stands in the middle, its OK in
+# the middle column under its texts; up that column from the bottom, past the background and
+# the panel's white margin, the button, up to its light top edge.
+panel_ok() {
+    local middle
+    middle=$(($(identify -format %w "$1") / 2))
+    convert "$1" -alpha off -depth 8 -crop "1x$(identify -format %h "$1")+$middle+0" +repage txt:- |
+        awk -F '[,:]' -v x="$middle" '
+            NR > 1 { white[$2] = ($0 ~ /#FFFFFF/); last = $2 }
+            END {
+                y = last
+                while (y >= 0 && !white[y]) y--
+                while (y >= 0 && white[y]) y--
+                bottom = y
+                while (y >= 0 && !white[y]) y--
+                if (y < 0) exit 1
+                printf "%d %d\n", x, (y + 1 + bottom) / 2
+            }'
+}
+start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere" --kiosk
+if main=$(window_named 60 "Velkorand Escaperoom"); then
+    sleep 2
+    size_of "$main"
+    check "--kiosk fills the screen (${width}x$height)" \
+        test "$width $height" == "$(xdotool getdisplaygeometry)"
+    xdotool key Tab Tab space
+    sleep 1
+    check "the empty search's warning is no window of its own" no_window_named 1 'Waarschuwing!'
+    check "it shows inside the kiosk's window" \
+        contains "$(text_in "$main")" "Vul een naam en land in"
+    import -window "$main" "$work/kiosk.png"
+    ok=$(panel_ok "$work/kiosk.png")
+    [[ -n $ok ]] && click_in "$main" $ok
+    sleep 1
+    check "a click on its OK answers it" not contains "$(text_in "$main")" "Vul een naam"
+    xdotool type --delay 30 "Anna de Vries"
+    xdotool key Tab && xdotool type --delay 30 "Nederland"
+    xdotool key Tab space
+    sleep 1
+    check "a hit's popup is no window of its own" no_window_named 1 Resultaat
+    import -window "$main" "$work/kiosk.png"
+    read -r popup_width popup_height popup_x popup_y < <(colour_box "$work/kiosk.png" '#E6F7FF')
+    check "it shows inside the kiosk's window, with the record's text" \
+        contains "$(text_in "$main" "${popup_width}x${popup_height}+${popup_x}+${popup_y}")" \
+        "Ga naar kamer 3"
+    convert "$work/kiosk.png" -crop "${popup_width}x${popup_height}+${popup_x}+${popup_y}" \
+        +repage "$work/popup.png"
+    read -r button_width button_height button_x button_y < <(colour_box "$work/popup.png" '#4CAF50')
+    click_in "$main" $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2))
+    sleep 0.5
+    import -window "$main" "$work/kiosk.png"
+    check "a click on Sluiten closes it at once" test "$(convert "$work/kiosk.png" -fill black \
+        +opaque '#E6F7FF' -fill white -opaque '#E6F7FF' -format '%[fx:maxima]' info:)" == 0
+    end_kiosk
+    kiosk_pid=
+else
+    check "the kiosk in kiosk mode opens its window" false
 fi
 
 # Starts the kiosk with a data file it cannot load ($1 says how): the "Error" dialog with the

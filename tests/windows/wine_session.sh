@@ -57,8 +57,10 @@ dismiss() {
     click_in "$1" $((width / 2)) $((height - 20))
     no_window_named 10 "$name"
 }
-start_kiosk() {  # program (a Windows path), working folder
-    (cd "$2" && exec wine "$1" >"$work/out" 2>/dev/null) &
+start_kiosk() {  # program (a Windows path), working folder, its arguments
+    local program=$1 folder=$2
+    shift 2
+    (cd "$folder" && exec wine "$program" "$@" >"$work/out" 2>/dev/null) &
     kiosk_pid=$!
 }
 # A kiosk that does not end when its window is closed: so that the next start finds no window of
