@@ -13,10 +13,7 @@ report_name="designed window"
 # shellcheck source=x_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
-cp "$resources/in.txt" "$resources/brevolt.png" "$work/"
-(cd "$work" && exec "$kiosk" >"$work/out" 2>"$work/err") &
-kiosk_pid=$!
-main=$(window_named 60 'Velkorand Escaperoom') || { echo "FAILED: no main window"; exit 1; }
+start_kiosk_in_work "$kiosk" "$resources" || { echo "FAILED: no main window"; exit 1; }
 # The pointer over a button lightens it.
 xdotool mousemove $(xdotool getdisplaygeometry | awk '{ print $1 - 1, $2 - 1 }')
 # Read once two pictures a moment apart are the same: laid out and drawn.

@@ -15,10 +15,7 @@ report_name="larger windows"
 # shellcheck source=x_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
-cp "$resources/in.txt" "$resources/brevolt.png" "$work/"
-(cd "$work" && exec "$kiosk" >"$work/out" 2>"$work/err") &
-kiosk_pid=$!
-main=$(window_named 60 'Velkorand Escaperoom') || { echo "FAILED: no main window"; exit 1; }
+start_kiosk_in_work "$kiosk" "$resources" || { echo "FAILED: no main window"; exit 1; }
 
 # The box around what window $1 shows on its grey background, as "width height x y".
 shown_box() {

@@ -17,10 +17,8 @@ read -r screen_width screen_height < <(xdotool getdisplaygeometry)
 screen="${screen_width}x${screen_height}"
 report_name="kiosk on a ${screen} screen"
 
-cp "$resources/in.txt" "$resources/brevolt.png" "$work/"
-(cd "$work" && exec "$kiosk" --kiosk --on-screen-keyboard >"$work/out" 2>"$work/err") &
-kiosk_pid=$!
-main=$(window_named 60 'Velkorand Escaperoom') || { echo "FAILED: no main window"; exit 1; }
+start_kiosk_in_work "$kiosk" "$resources" --kiosk --on-screen-keyboard ||
+    { echo "FAILED: no main window"; exit 1; }
 
 # The widgets in window $1 that hold no others, as "x y width height" of their boxes on the
 # screen, by their middles top to bottom and left to right: on Linux each of Tk's widgets is an
@@ -112,6 +110,11 @@ around() {
            if ($1 + $3 > r) r = $1 + $3; if ($2 + $4 > b) b = $2 + $4 }
          END { printf "%dx%d+%d+%d", r - l, b - t, l, t }' <<<"$1"
 }
+# Once the window has settled: the widgets it shows besides the form's, top to bottom.
+over_the_form() {
+    settle
+    comm -13 <(printf '%s\n' "${form[@]}" | sort) <(leaves "$main" | sort) | sort -k2,2n -k1,1n
+}
 middle_of() { read -r x y w h <<<"$1" && echo "$((x + w / 2)) $((y + h / 2))"; }
 
 # The name field has the keys from the start.
@@ -123,10 +126,7 @@ click $(middle_of "${form[4]}")
 tap shift
 spell "nederland"
 tap Zoek
-settle
-mapfile -t with_popup < <(leaves "$main")
-new=$(comm -13 <(printf '%s\n' "${form[@]}" | sort) <(printf '%s\n' "${with_popup[@]}" | sort) |
-    sort -k2,2n -k1,1n)
+new=$(over_the_form)
 shot popup
 check "a hit opens the popup inside the window" test -n "$new"
 check "the popup whole on the screen" whole "$new"
@@ -137,10 +137,7 @@ settle
 check "Sluiten closes it at once" test "$(leaves "$main")" = "$(printf '%s\n' "${form[@]}")"
 
 tap Zoek
-settle
-mapfile -t with_panel < <(leaves "$main")
-new=$(comm -13 <(printf '%s\n' "${form[@]}" | sort) <(printf '%s\n' "${with_panel[@]}" | sort) |
-    sort -k2,2n -k1,1n)
+new=$(over_the_form)
 shot warning
 check "an empty search warns in a panel" \
     contains "$(text_in "$main" "$(around "$new")")" "Vul een naam en land in"

@@ -47,6 +47,7 @@ text_in() {
         tesseract "$work/screen.png" - 2>/dev/null | tr '\n' ' '
 }
 contains() { [[ $1 == *"$2"* ]]; }
+not() { ! "$@"; }
 # The width and the height of window $1, into `width` and `height`.
 size_of() {
     IFS=x read -r width height < <(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')
@@ -128,4 +129,42 @@ close_popup_with_its_button() {
     read -r x y _ < <(widgets_of "$1" | tail -n 1)
     click "$x" "$y"
     no_window_named 10 Resultaat
+}
+
+# Starts the real kiosk $1 in the folder `work` with the data file and logo of folder $2, and the
+# arguments after them; its output goes to $work/out and $work/err, its process into `kiosk_pid`
+# and its main window into `main`. Fails when no window shows.
+start_kiosk_in_work() {
+    local kiosk=$1 resources=$2
+    shift 2
+    cp "$resources/in.txt" "$resources/brevolt.png" "$work/"
+    (cd "$work" && exec "$kiosk" "$@" >"$work/out" 2>"$work/err") &
+    kiosk_pid=$!
+    main=$(window_named 60 'Velkorand Escaperoom')
+}
+
+# The box around the pixels of colour $2 in picture $1, as "width height x y".
+colour_box() {
+    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -trim \
+        -format '%w %h %[fx:page.x] %[fx:page.y]' info:
+}
+# The middle of a message panel's OK in picture $1, as "x y". The panel stands in the middle of
+# the picture, its OK in its middle column under its texts: up that column from row $2 (the
+# bottom without it), past what lies below the panel and the panel's white margin, the button,
+# up to its light top edge.
+panel_ok() {
+    local middle
+    middle=$(($(identify -format %w "$1") / 2))
+    convert "$1" -alpha off -depth 8 -crop "1x${2:-$(identify -format %h "$1")}+$middle+0" +repage \
+        txt:- | awk -F '[,:]' -v x="$middle" '
+            NR > 1 { white[$2] = ($0 ~ /#FFFFFF/); last = $2 }
+            END {
+                y = last
+                while (y >= 0 && !white[y]) y--
+                while (y >= 0 && white[y]) y--
+                bottom = y
+                while (y >= 0 && !white[y]) y--
+                if (y < 0) exit 1
+                printf "%d %d\n", x, (y + 1 + bottom) / 2
+            }'
 }

@@ -58,13 +58,7 @@ screen_to() {
 pixels_of() {
     convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:
 }
-# The box of the pixels of colour $2 in screenshot $1, as "width height x y".
-box_of() {
-    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -trim \
-        -format '%w %h %[fx:page.x] %[fx:page.y]' info:
-}
 logo_blue='#1F4E79' popup_blue='#E6F7FF'
-not() { ! "$@"; }
 near() { local d=$(($1 - $2)); ((${d#-} <= $3)) || { echo "$1 is not within $3 of $2"; return 1; }; }
 journal_has() { in_machine journalctl -t velkorand-kiosk --no-pager -o cat | grep -qxF "$1"; }
 wait_for() {  # seconds, then a command that must come to succeed
@@ -77,24 +71,6 @@ kiosk_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "
 # A tap on cage's screen at $1 $2: a click through cage's window, which stands in the corner of
 # DISPLAY. XWayland makes the same of a touch for a program that asks for no touch events.
 tap_at() { xdotool mousemove "$1" "$2" sleep 0.1 click 1 sleep 0.3; }
-# The middle of a message panel's OK in screenshot $1. The panel stands in the middle of the
-# screen, its OK in its middle column under its texts: up that column from row $2, past what lies
-# below the panel and the panel's white margin, the button, up to its light top edge.
-panel_ok() {
-    local middle
-    middle=$(($(identify -format %w "$1") / 2))
-    convert "$1" -alpha off -depth 8 -crop "1x$2+$middle+0" +repage txt:- | awk -F '[,:]' -v x="$middle" '
-        NR > 1 { white[$2] = ($0 ~ /#FFFFFF/); last = $2 }
-        END {
-            y = last
-            while (y >= 0 && !white[y]) y--
-            while (y >= 0 && white[y]) y--
-            bottom = y
-            while (y >= 0 && !white[y]) y--
-            if (y < 0) exit 1
-            printf "%d %d\n", x, (y + 1 + bottom) / 2
-        }'
-}
 # The text OCR reads in screenshot $1, enlarged, on one line.
 text_of() {
     convert "$1" -resize 200% "$work/ocr.png" && tesseract "$work/ocr.png" - 2>/dev/null | tr '\n' ' '
@@ -162,7 +138,7 @@ check "the kiosk comes up full screen" wait_for 20 kiosk_shown ||
 shown=$(date +%s.%N)
 echo "session start-up, from enable --now to the kiosk's window on the screen:" \
     "$(awk -v a="$started" -v b="$shown" 'BEGIN { printf "%.2f s", b - a }')"
-read -r logo_width _ logo_x _ < <(box_of "$work/shown.png" "$logo_blue")
+read -r logo_width _ logo_x _ < <(colour_box "$work/shown.png" "$logo_blue")
 read -r screen_width _ < <(identify -format '%w %h' "$work/shown.png")
 check "the logo in the middle of the screen" near $((logo_x + logo_width / 2)) $((screen_width / 2)) 3
 check "the shipped records in the journal" wait_for 5 journal_has "Loaded 12 entries from data file" ||
@@ -175,11 +151,11 @@ check "the kiosk runs as its own account" \
 # white, between the logo and the keys.
 key_grey='#F4F4F4' entry_white='#FFFFFF' sluiten_green='#4CAF50'
 xdotool mousemove 1 1 && sleep 0.5 && screen_to "$work/form.png"
-read -r keys_width keys_height keys_x keys_y < <(box_of "$work/form.png" "$key_grey")
-read -r _ logo_height _ logo_y < <(box_of "$work/form.png" "$logo_blue")
+read -r keys_width keys_height keys_x keys_y < <(colour_box "$work/form.png" "$key_grey")
+read -r _ logo_height _ logo_y < <(colour_box "$work/form.png" "$logo_blue")
 convert "$work/form.png" -crop "${screen_width}x$((keys_y - logo_y - logo_height))+0+$((logo_y + logo_height))" \
     +repage "$work/fields.png"
-read -r fields_width _ fields_x _ < <(box_of "$work/fields.png" "$entry_white")
+read -r fields_width _ fields_x _ < <(colour_box "$work/fields.png" "$entry_white")
 keyboard_rows=("q w e r t y u i o p backspace:2" "a s d f g h j k l ' Zoek:2"
     "shift z x c v b n m - accents space:2")
 tap_key() {
@@ -240,7 +216,7 @@ popup_gone() { screen_to "$work/closed.png" && (($(pixels_of "$work/closed.png" 
 # The popup alone, from the screen in $work/popup.png, into $work/popup-only.png; its box into
 # popup_width, popup_height, popup_x and popup_y.
 popup_alone() {
-    read -r popup_width popup_height popup_x popup_y < <(box_of "$work/popup.png" "$popup_blue")
+    read -r popup_width popup_height popup_x popup_y < <(colour_box "$work/popup.png" "$popup_blue")
     convert "$work/popup.png" -crop "${popup_width}x${popup_height}+${popup_x}+${popup_y}" +repage \
         "$work/popup-only.png"
 }
@@ -249,7 +225,7 @@ play "Anna de Vries" "Nederland"
 check "a game typed on the keys: the hit's popup over the kiosk" wait_for 5 popup_shown
 popup_alone
 check "the popup's text readable" contains "$(text_of "$work/popup-only.png")" "kamer 3"
-read -r button_width button_height button_x button_y < <(box_of "$work/popup-only.png" "$sluiten_green")
+read -r button_width button_height button_x button_y < <(colour_box "$work/popup-only.png" "$sluiten_green")
 tap_at $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2))
 check "a tap on Sluiten closes the popup at once" wait_for 1 popup_gone
 
@@ -279,13 +255,25 @@ back() { local now; now=$(kiosk_process) && [[ $now != "$first" ]] && kiosk_show
 check "killed, the kiosk is back within 5 seconds" wait_for 5 back
 echo "back after $(awk -v a="$killed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f s", b - a }')"
 
+# The operator turns the kiosk's own keyboard off, as README shows, and back on.
+options=$root/etc/default/velkorand-kiosk-session
+keys_shown() { screen_to "$work/keys.png" && (($(pixels_of "$work/keys.png" "$key_grey") > 10000)); }
+keyboard_restarted() {  # yes or no
+    sed -i "s/^ON_SCREEN_KEYBOARD=.*/ON_SCREEN_KEYBOARD=$1/" "$options" &&
+        in_machine systemctl restart "$unit" && wait_for 20 kiosk_shown
+}
+check "ON_SCREEN_KEYBOARD=no and a restart: the kiosk without its keyboard" \
+    keyboard_restarted no && sleep 1 && check "and no keys on the screen" not keys_shown
+check "ON_SCREEN_KEYBOARD=yes and a restart: with it again" keyboard_restarted yes &&
+    check "and its keys on the screen" wait_for 5 keys_shown
+
 # An operator's logo that is no PNG: the restarted kiosk says so in a panel inside its window.
 echo "not a picture" >"$root/etc/velkorand-kiosk/brevolt.png"
 second=$(kiosk_process)
 in_machine sh -c "kill -9 $second"
 dialog_up() { screen_to "$work/dialog.png" && contains "$(text_of "$work/dialog.png")" "Kon logo niet laden"; }
 check "a start-up dialog comes up readable" wait_for 15 dialog_up
-ok=$(panel_ok "$work/dialog.png" "$(identify -format %h "$work/dialog.png")")
+ok=$(panel_ok "$work/dialog.png")
 check "the dialog's OK found" test -n "$ok"
 tap_at $ok
 no_logo() { screen_to "$work/nologo.png" && (($(pixels_of "$work/nologo.png" '#4CAF50') > 1000)); }

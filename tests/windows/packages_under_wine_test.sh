@@ -75,30 +75,6 @@ fi
 # Kiosk mode: the window fills the screen; the warning and the popup are inside it, read from
 # the screen, and answered by clicks. The first field has the keys: the texts are typed, Tab goes
 # on to the country field and the button, space presses it.
-not() { ! "$@"; }
-colour_box() {  # of colour $2 in picture $1, as "width height x y"
-    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -trim \
-        -format '%w %h %[fx:page.x] %[fx:page.y]' info:
-}
-# The middle of the message panel's OK in picture $1: the panel stands in the middle, its OK in
-# the middle column under its texts; up that column from the bottom, past the background and
-# the panel's white margin, the button, up to its light top edge.
-panel_ok() {
-    local middle
-    middle=$(($(identify -format %w "$1") / 2))
-    convert "$1" -alpha off -depth 8 -crop "1x$(identify -format %h "$1")+$middle+0" +repage txt:- |
-        awk -F '[,:]' -v x="$middle" '
-            NR > 1 { white[$2] = ($0 ~ /#FFFFFF/); last = $2 }
-            END {
-                y = last
-                while (y >= 0 && !white[y]) y--
-                while (y >= 0 && white[y]) y--
-                bottom = y
-                while (y >= 0 && !white[y]) y--
-                if (y < 0) exit 1
-                printf "%d %d\n", x, (y + 1 + bottom) / 2
-            }'
-}
 start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere" --kiosk
 if main=$(window_named 60 "Velkorand Escaperoom"); then
     sleep 2
