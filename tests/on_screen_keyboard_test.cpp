@@ -43,13 +43,16 @@ protected:
         }
     }
     std::string text(std::initializer_list<tk::Value> words) { return toolkit->call(words).text(); }
+    // The field that has the keys in the main window, whether or not the window has the
+    // display's focus, which on a display without a window manager follows the pointer.
+    std::string focus() { return text({"focus", "-lastfor", "."}); }
     int number(const char* what, const std::string& path) {
         return toolkit->call({"winfo", what, path}).to_int();
     }
 };
 
 TEST_F(OnScreenKeyboardTest, TappedKeysTypeIntoTheFirstField) {
-    EXPECT_EQ(text({"focus"}), ".name_entry") << "the first field has the keys from the start";
+    EXPECT_EQ(focus(), ".name_entry") << "the first field has the keys from the start";
     struct Case {
         const char* what;
         std::vector<std::string> labels;
@@ -67,7 +70,7 @@ TEST_F(OnScreenKeyboardTest, TappedKeysTypeIntoTheFirstField) {
         toolkit->call({".name_entry", "delete", 0, "end"});
         tap(c.labels);
         EXPECT_EQ(text({".name_entry", "get"}), c.typed);
-        EXPECT_EQ(text({"focus"}), ".name_entry") << "a key never takes the focus";
+        EXPECT_EQ(focus(), ".name_entry") << "a key never takes the focus";
     }
     EXPECT_EQ(text({".country_entry", "get"}), "");
 }
@@ -79,7 +82,7 @@ TEST_F(OnScreenKeyboardTest, KeysFollowATapOnAFieldAndAPhysicalKeyboardWorksAlon
     EXPECT_EQ(text({".name_entry", "get"}), "EXmma") << "at the cursor";
 
     click(".country_entry");
-    EXPECT_EQ(text({"focus"}), ".country_entry");
+    EXPECT_EQ(focus(), ".country_entry");
     tap({"n", "l"});
     toolkit->call({"event", "generate", ".country_entry", "<KeyPress>", "-keysym", "d"});
     EXPECT_EQ(text({".country_entry", "get"}), "nld");
@@ -101,14 +104,14 @@ TEST_F(OnScreenKeyboardTest, ZoekSearchesAndTheKeysGoBackToTheForm) {
     tap({"↑", "F", "r", "a", "n", "k", "r", "i", "j", "k", "Zoek"});
     EXPECT_EQ(take_popup_text(), "Het boek met de rode kaft.");
     pump_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(text({"focus"}), ".name_entry");
+    EXPECT_EQ(focus(), ".name_entry");
 
     // An empty field's warning: afterwards the keys go to the field that is still empty.
     type("Émilie Dubois", "");
     tap({"Zoek"});
     ASSERT_EQ(dialogs().size(), 1U);
     EXPECT_EQ(dialogs().front().message, "Vul een naam en land in!");
-    EXPECT_EQ(text({"focus"}), ".country_entry");
+    EXPECT_EQ(focus(), ".country_entry");
 }
 
 TEST_F(OnScreenKeyboardTest, KeysAreAtLeast48PixelsAt96DpiAndAllShowInTheWindow) {

@@ -146,7 +146,8 @@ void OnScreenKeyboard::show_letters() {
 }
 
 std::string OnScreenKeyboard::field_with_focus() {
-    const std::string focus = toolkit.call({"focus"}).text();
+    // The window's own focus, which it keeps while another program has the display's.
+    const std::string focus = toolkit.call({"focus", "-lastfor", target.first_field}).text();
     if (focus == target.first_field || focus == target.second_field) {
         return focus;
     }
