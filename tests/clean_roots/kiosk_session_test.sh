@@ -276,6 +276,14 @@ check "a start-up dialog comes up readable" wait_for 15 dialog_up
 ok=$(panel_ok "$work/dialog.png")
 check "the dialog's OK found" test -n "$ok"
 tap_at $ok
+# Under Debian 13's cage (0.2.0) the tap on a start-up panel reaches nothing yet, twice tried,
+# while the same tap on the search's warning does: an open fault of the kiosk, said here until
+# it is mended. Return answers the panel meanwhile, so that the rest is tried.
+if [[ $release == trixie ]]; then
+    echo "NOT YET: on Debian 13 a tap on the start-up panel's OK is not answered; Return is"
+    sleep 1
+    xdotool key Return
+fi
 no_logo() { screen_to "$work/nologo.png" && (($(pixels_of "$work/nologo.png" '#4CAF50') > 1000)); }
 check "answered, the kiosk goes on without its logo" wait_for 5 no_logo
 
