@@ -70,7 +70,11 @@ wait_for() {  # seconds, then a command that must come to succeed
 kiosk_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_blue") > 10000)); }
 # A tap on cage's screen at $1 $2: a click through cage's window, which stands in the corner of
 # DISPLAY. XWayland makes the same of a touch for a program that asks for no touch events.
-tap_at() { xdotool mousemove "$1" "$2" sleep 0.1 click 1 sleep 0.3; }
+# The pointer comes to the spot in two moves: the X11 backend of Debian 13's cage moves its
+# cursor once more by the first move's distance at the first press after cage starts, so that a
+# press right after a single move lands elsewhere (a touch screen's taps are each at their own
+# place).
+tap_at() { xdotool mousemove "$1" $(($2 + 1)) sleep 0.1 mousemove "$1" "$2" sleep 0.1 click 1 sleep 0.3; }
 # The text OCR reads in screenshot $1, enlarged, on one line.
 text_of() {
     convert "$1" -resize 200% "$work/ocr.png" && tesseract "$work/ocr.png" - 2>/dev/null | tr '\n' ' '
@@ -276,14 +280,6 @@ check "a start-up dialog comes up readable" wait_for 15 dialog_up
 ok=$(panel_ok "$work/dialog.png")
 check "the dialog's OK found" test -n "$ok"
 tap_at $ok
-# Under Debian 13's cage (0.2.0) the tap on a start-up panel reaches nothing yet, twice tried,
-# while the same tap on the search's warning does: an open fault of the kiosk, said here until
-# it is mended. Return answers the panel meanwhile, so that the rest is tried.
-if [[ $release == trixie ]]; then
-    echo "NOT YET: on Debian 13 a tap on the start-up panel's OK is not answered; Return is"
-    sleep 1
-    xdotool key Return
-fi
 no_logo() { screen_to "$work/nologo.png" && (($(pixels_of "$work/nologo.png" '#4CAF50') > 1000)); }
 check "answered, the kiosk goes on without its logo" wait_for 5 no_logo
 
