@@ -5,6 +5,7 @@
 
 #include "app/log.h"
 #include "app/resource_location.h"
+#include "app/session_notice.h"
 #include "platform/path_text.h"
 #include "ui/logo_image.h"
 #include "ui/message_panel.h"
@@ -184,6 +185,9 @@ void ApplicationGUI::fill_screen() {
         std::to_string(toolkit().call({"winfo", "screenheight", root.path()}).to_int()) + "+0+0";
     toolkit().call({"wm", "geometry", root.path(), screen});
     toolkit().call({"wm", "attributes", root.path(), "-fullscreen", 1});
+    // The machine's session waits to hear that the kiosk is on the screen, start-up dialogs and
+    // all, and starts again when it does not.
+    toolkit().watch_window(root.path(), tell_session_shown, [] {});
     // Alt+F4 and the like: the kiosk stays.
     ignore_close_command = toolkit().create_command("kiosk_ignore_close", [] {});
     toolkit().call(

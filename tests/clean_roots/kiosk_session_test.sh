@@ -6,8 +6,9 @@
 # the kiosk fills it with its own keyboard under the form and logs to the journal; games are
 # played by taps alone (clicks through cage's window): a name and a country typed on the keys,
 # the popup closed by "Sluiten", an empty search's warning answered by OK, the next game's popup
-# closing itself; killed, the kiosk is back within 5 seconds; a start-up dialog comes up
-# readable and takes a tap; apt purge leaves no unit, account or process behind. Needs root.
+# closing itself; killed, the kiosk is back within 5 seconds; a hung cage is noticed and one
+# crashing with the graphics card's renderer is followed by one in software; a start-up dialog
+# comes up readable and takes a tap; apt purge leaves no unit, account or process behind. Needs root.
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
@@ -104,7 +105,7 @@ boot() {
         >>"$work/boot.log" 2>&1 &
     nspawn=$!
     for _ in $(seq 100); do
-        leader=$(pgrep -P "$nspawn" | head -n 1) && [[ -n $leader ]] && break
+        leader=$(pgrep -P "$nspawn" -x systemd) && [[ -n $leader ]] && break
         sleep 0.1
     done
     wait_for 60 booted
@@ -270,6 +271,43 @@ check "ON_SCREEN_KEYBOARD=no and a restart: the kiosk without its keyboard" \
     keyboard_restarted no && sleep 1 && check "and no keys on the screen" not keys_shown
 check "ON_SCREEN_KEYBOARD=yes and a restart: with it again" keyboard_restarted yes &&
     check "and its keys on the screen" wait_for 5 keys_shown
+
+# The session watches cage. Here cage is stood in for by a script of the test's, bound over it:
+# one that hangs, and one that crashes unless it renders in software, as cage does on a machine
+# without a graphics driver.
+journal_says() { in_machine journalctl -t velkorand-kiosk --no-pager -o cat | grep -qF "$1"; }
+stand_ins=$root/usr/local/lib
+cp "$root/usr/bin/cage" "$stand_ins/cage-real"
+printf '#!/bin/sh\nexec sleep infinity\n' >"$stand_ins/hung-cage"
+printf '#!/bin/sh\n[ "${WLR_RENDERER:-}" = pixman ] || kill -s SEGV $$\nexec /usr/local/lib/cage-real "$@"\n' \
+    >"$stand_ins/crashing-cage"
+chmod 755 "$stand_ins/hung-cage" "$stand_ins/crashing-cage"
+sed -i 's/^SHOW_WITHIN_SECONDS=.*/SHOW_WITHIN_SECONDS=5/' "$options"
+in_machine mount --bind /usr/local/lib/hung-cage /usr/bin/cage
+in_machine systemctl restart "$unit"
+hung_said() {  # at least $1 times
+    (($(in_machine journalctl -t velkorand-kiosk --no-pager -o cat | grep -cxF \
+        "The kiosk is not on the screen 5 s after the session started: the session starts again") >= $1))
+}
+check "a hung cage: the session says so in the journal" wait_for 20 hung_said 1
+check "and starts again by itself, to hang again" wait_for 20 hung_said 2
+in_machine umount /usr/bin/cage
+check "cage back, the kiosk is on the screen again" wait_for 20 kiosk_shown
+sed -i 's/^SHOW_WITHIN_SECONDS=.*/SHOW_WITHIN_SECONDS=90/' "$options"
+
+printf '[Service]\nEnvironment=WLR_RENDERER=\n' >"$root/etc/systemd/system/$unit.d/test-renderer.conf"
+in_machine systemctl daemon-reload
+in_machine mount --bind /usr/local/lib/crashing-cage /usr/bin/cage
+in_machine systemctl restart "$unit"
+check "cage crashing with the graphics card's renderer: the journal says so" wait_for 20 \
+    journal_says "cage crashed (signal 11) before the kiosk was on the screen: the session starts again with software rendering"
+check "and the session starts again rendering in software, the kiosk on the screen" \
+    wait_for 20 kiosk_shown
+check "the session remembers it until the machine starts again" \
+    in_machine test -e /run/velkorand-kiosk-session/software-rendering
+in_machine umount /usr/bin/cage
+rm "$root/etc/systemd/system/$unit.d/test-renderer.conf"
+in_machine systemctl daemon-reload
 
 # An operator's logo that is no PNG: the restarted kiosk says so in a panel inside its window.
 echo "not a picture" >"$root/etc/velkorand-kiosk/brevolt.png"
