@@ -18,6 +18,8 @@ kiosk_deb=$1 session_deb=$2
 report_name="kiosk session"
 # shellcheck source=clean_root.sh
 source "$(dirname "${BASH_SOURCE[0]}")/clean_root.sh"
+# shellcheck source=kiosk_by_taps.sh
+source "$(dirname "${BASH_SOURCE[0]}")/kiosk_by_taps.sh"
 
 case $(dpkg-deb -f "$kiosk_deb" Version) in
 *+deb12) release=bookworm ;;
@@ -55,11 +57,6 @@ screen_to() {
         cp "$root/root/screen.png" "$1" &&
         if [[ -n ${SCREENSHOTS:-} ]]; then cp "$1" "$SCREENSHOTS/$release-$(basename "$1")"; fi
 }
-# How many pixels of screenshot $1 have the colour $2.
-pixels_of() {
-    convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -format '%[fx:round(mean*w*h)]' info:
-}
-logo_blue='#1F4E79' popup_blue='#E6F7FF'
 near() { local d=$(($1 - $2)); ((${d#-} <= $3)) || { echo "$1 is not within $3 of $2"; return 1; }; }
 journal_has() { in_machine journalctl -t velkorand-kiosk --no-pager -o cat | grep -qxF "$1"; }
 wait_for() {  # seconds, then a command that must come to succeed
@@ -151,82 +148,13 @@ check "the shipped records in the journal" wait_for 5 journal_has "Loaded 12 ent
 check "the kiosk runs as its own account" \
     test "$(in_machine stat -c %U "/proc/$(kiosk_process)")" = velkorand-kiosk
 
-# The game by taps alone, on the kiosk's own keyboard. Its keys by their places, row by row,
-# the wide ones with their width in keys, found in the box of the keys' colour; the fields are
-# white, between the logo and the keys.
-key_grey='#F4F4F4' entry_white='#FFFFFF' sluiten_green='#4CAF50'
+# The game by taps alone, on the kiosk's own keyboard.
 xdotool mousemove 1 1 && sleep 0.5 && screen_to "$work/form.png"
-read -r keys_width keys_height keys_x keys_y < <(colour_box "$work/form.png" "$key_grey")
-read -r _ logo_height _ logo_y < <(colour_box "$work/form.png" "$logo_blue")
-convert "$work/form.png" -crop "${screen_width}x$((keys_y - logo_y - logo_height))+0+$((logo_y + logo_height))" \
-    +repage "$work/fields.png"
-read -r fields_width _ fields_x _ < <(colour_box "$work/fields.png" "$entry_white")
-keyboard_rows=("q w e r t y u i o p backspace:2" "a s d f g h j k l ' Zoek:2"
-    "shift z x c v b n m - accents space:2")
-tap_key() {
-    local row column entry width
-    for row in 0 1 2; do
-        column=0
-        for entry in ${keyboard_rows[row]}; do
-            width=1
-            [[ $entry == *:* ]] && width=${entry#*:}
-            if [[ ${entry%:*} == "$1" ]]; then
-                tap_at $(awk -v x="$keys_x" -v y="$keys_y" -v w="$keys_width" -v h="$keys_height" \
-                    -v column="$column" -v width="$width" -v row="$row" \
-                    'BEGIN { printf "%d %d", x + w / 12 * (column + width / 2), y + h / 3 * (row + 0.5) }')
-                return
-            fi
-            column=$((column + width))
-        done
-    done
-}
-type_on_keys() {  # capitals with shift, spaces with the space bar
-    local i letter
-    for ((i = 0; i < ${#1}; i++)); do
-        letter=${1:i:1}
-        case $letter in
-        " ") tap_key space ;;
-        [A-Z]) tap_key shift && tap_key "${letter,,}" ;;
-        *) tap_key "$letter" ;;
-        esac
-    done
-}
-# The country field: of the rows between the logo and the keys that white fills for the most
-# part, the second run.
-country_row=$(convert "$work/fields.png" -alpha off -fill black +opaque "$entry_white" \
-    -fill white -opaque "$entry_white" -colorspace gray -scale "1x$(identify -format %h "$work/fields.png")!" \
-    -depth 8 txt:- | awk -F '[,:() ]+' '
-        NR > 1 { white[$2] = $3; if ($3 > most) most = $3; last = $2 }
-        END {
-            for (y = 0; y <= last; y++) {
-                field = white[y] >= 0.8 * most
-                if (field && !before) runs++
-                if (field && runs == 2) { top = top == "" ? y : top; bottom = y }
-                before = field
-            }
-            if (runs < 2) exit 1
-            print int((top + bottom) / 2)
-        }')
-tap_country_field() { tap_at $((fields_x + fields_width / 2)) $((logo_y + logo_height + country_row)); }
+locate_form
 check "the kiosk's own keyboard under the form (${keys_width:-0} x ${keys_height:-0})" \
     test "${keys_width:-0}" -gt 400 -a -n "$country_row"
-play() {  # name, country: typed on the keys, searched with "Zoek"
-    type_on_keys "$1"
-    tap_country_field
-    type_on_keys "$2"
-    tap_key Zoek
-}
-popup_shown() { screen_to "$work/popup.png" && (($(pixels_of "$work/popup.png" "$popup_blue") > 10000)); }
-popup_gone() { screen_to "$work/closed.png" && (($(pixels_of "$work/closed.png" "$popup_blue") == 0)); }
-# The popup alone, from the screen in $work/popup.png, into $work/popup-only.png; its box into
-# popup_width, popup_height, popup_x and popup_y.
-popup_alone() {
-    read -r popup_width popup_height popup_x popup_y < <(colour_box "$work/popup.png" "$popup_blue")
-    convert "$work/popup.png" -crop "${popup_width}x${popup_height}+${popup_x}+${popup_y}" +repage \
-        "$work/popup-only.png"
-}
 
-play "Anna de Vries" "Nederland"
+play_by_taps "Anna de Vries" "Nederland"
 check "a game typed on the keys: the hit's popup over the kiosk" wait_for 5 popup_shown
 popup_alone
 check "the popup's text readable" contains "$(text_of "$work/popup-only.png")" "kamer 3"
@@ -247,7 +175,7 @@ check "the warning's OK found" test -n "$ok"
 tap_at $ok
 check "a tap on OK answers it" wait_for 3 not warning_shown
 
-play "Jan Jansen" "Nederland"
+play_by_taps "Jan Jansen" "Nederland"
 check "another game: its popup" wait_for 5 popup_shown
 popup_alone
 check "with its record's text" contains "$(text_of "$work/popup-only.png")" "4711"

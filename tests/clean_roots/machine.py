@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""The test's hands on a whole machine under qemu.
+
+machine.py qmp SOCKET COMMAND_JSON...   sends QMP commands; prints each reply's return value
+machine.py console SOCKET COMMAND       runs COMMAND in a subshell of the root shell on the
+                                        machine's serial console; prints its output and exits
+                                        with its status
+"""
+import json
+import re
+import socket
+import sys
+import time
+
+
+def connect(path):
+    connection = socket.socket(socket.AF_UNIX)
+    connection.settimeout(600)
+    connection.connect(path)
+    return connection
+
+
+def qmp(path, commands):
+    stream = connect(path).makefile("rw")
+    stream.readline()  # the greeting
+
+    def send(command):
+        stream.write(json.dumps(command) + "\n")
+        stream.flush()
+        while True:  # events come in between
+            reply = json.loads(stream.readline())
+            if "return" in reply or "error" in reply:
+                return reply
+
+    send({"execute": "qmp_capabilities"})
+    for text in commands:
+        reply = send(json.loads(text))
+        if "error" in reply:
+            print(json.dumps(reply["error"]), file=sys.stderr)
+            return 1
+        if reply["return"]:
+            print(json.dumps(reply["return"]))
+    return 0
+
+
+def console(path, command):
+    connection = connect(path)
+    # The output lies between two marks that the typed lines themselves do not show: there the
+    # marks' numbers are still "$((...))".
+    mark = "%d" % time.time_ns()
+    connection.sendall(
+        (
+            "\nPS1=; bind 'set enable-bracketed-paste off' 2>/dev/null; stty -echo\n"
+            "echo; echo START$((%s)); (%s)\nstatus=$?; echo; echo END$((%s)) $status\n"
+            % (mark, command, mark)
+        ).encode()
+    )
+    received = b""
+    pattern = re.compile((r"START%s\r?\n(.*)\r?\nEND%s (\d+)\r?\n" % (mark, mark)).encode(), re.S)
+    while not (found := pattern.search(received)):
+        received += connection.recv(65536)
+    output = found.group(1).decode(errors="replace").replace("\r", "")
+    sys.stdout.write(output.rstrip("\n") + "\n" if output.strip() else "")
+    return int(found.group(2))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "qmp":
+        sys.exit(qmp(sys.argv[2], sys.argv[3:]))
+    sys.exit(console(sys.argv[2], sys.argv[3]))
