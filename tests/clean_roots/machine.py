@@ -58,7 +58,10 @@ def console(path, command):
     received = b""
     pattern = re.compile((r"START%s\r?\n(.*)\r?\nEND%s (\d+)\r?\n" % (mark, mark)).encode(), re.S)
     while not (found := pattern.search(received)):
-        received += connection.recv(65536)
+        more = connection.recv(65536)
+        if not more:  # the machine went away
+            return 255
+        received += more
     output = found.group(1).decode(errors="replace").replace("\r", "")
     sys.stdout.write(output.rstrip("\n") + "\n" if output.strip() else "")
     return int(found.group(2))
