@@ -257,6 +257,12 @@ power_off
 check "switched on again, the root boots" boot
 check "and shows the kiosk by itself" wait_for 20 kiosk_shown
 
+# An operator's stop ends the kiosk too, and is no failure.
+in_machine systemctl stop "$unit"
+check "systemctl stop: the session inactive, not failed" \
+    test "$(in_machine systemctl is-active "$unit")" = inactive
+check "and no kiosk left running" not wait_for 1 kiosk_process
+
 rm -r "$root/etc/systemd/system/$unit.d"
 in_machine systemctl daemon-reload
 check "apt purge removes the session" in_machine env DEBIAN_FRONTEND=noninteractive \
