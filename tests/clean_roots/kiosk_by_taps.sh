@@ -82,3 +82,10 @@ popup_alone() {
     convert "$work/popup.png" -crop "${popup_width}x${popup_height}+${popup_x}+${popup_y}" +repage \
         "$work/popup-only.png"
 }
+# The popup drawn whole, up to its "Sluiten", whose box in the popup goes into button_width,
+# button_height, button_x and button_y: a slow screen shows the popup before its content.
+popup_drawn() {
+    popup_shown && popup_alone &&
+        read -r button_width button_height button_x button_y \
+            < <(colour_box "$work/popup-only.png" "$sluiten_green") && ((button_width > 20))
+}

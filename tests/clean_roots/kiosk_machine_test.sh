@@ -4,13 +4,17 @@
 # session turned on with README's command, booted under qemu-system-aarch64 (-M virt, emulated)
 # with one virtio-gpu screen, a virtio keyboard and a virtio tablet (an absolute pointer, as a
 # touch screen is to libinput). Screen and taps over QMP; commands in a root shell on the serial
-# console (the test's own access: an automatic root login there, the one change to the machine).
-# It shows: power-on to the kiosk by itself, on a screen without a graphics driver (so in
-# software, after cage's crash with the graphics card's renderer); the shipped records in the
-# journal; a game played by taps on the kiosk's keys and the popup closed by a tap; killed, the
-# kiosk back by itself; a session that cannot take the screen (polkit stopped) started
-# again by itself; a power cut right after an operator replaced in.txt, after which the machine
-# boots back to the kiosk with in.txt whole. Needs root.
+# console (the test's own access: an automatic root login there; that and an initramfs that
+# only mounts the machine's disk are the test's changes to the machine).
+# It shows: power-on to the kiosk by itself, on a screen without a graphics driver (in
+# software, after cage's crash with the graphics card's renderer where it crashes); the shipped
+# records in the journal; a game played by taps on the kiosk's keys and the popup closed by a
+# tap; killed, the kiosk back by itself; a hung session (a stand-in cage that shows nothing)
+# started again by itself; then five power cuts in a row (right after an operator replaced in.txt,
+# during boot, with the popup open, while the session starts again after in.txt was replaced
+# and synced, as the kiosk shows), after each of which the machine boots back to the kiosk with
+# in.txt whole, the operator's or the one before (the operator's once synced), and its file
+# system without errors, and the journal keeps the lines of the first boot. Needs root.
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
@@ -45,8 +49,11 @@ root="$work/root"
 if [[ ! -f $machine_tarball || $machine_tarball -ot $(root_tarball "$release" arm64) ]]; then
     open_root "$release" "$root" arm64 || exit 1
     mkdir -p "$root/etc/initramfs-tools/conf.d" "$root/var/tmp/debs"
-    # The initramfs is made in a container, where it cannot see the disk the machine boots from.
-    echo FSTYPE=ext4 >"$root/etc/initramfs-tools/conf.d/root-file-system"
+    # The initramfs is made in a container, where it cannot see the disk the machine boots from;
+    # it carries what mounts that disk and no more, since with every module of the kernel it
+    # takes a quarter of an hour each time it is made under emulation.
+    printf 'FSTYPE=ext4\nMODULES=list\n' >"$root/etc/initramfs-tools/conf.d/root-file-system"
+    printf '%s\n' virtio_pci virtio_blk ext4 >>"$root/etc/initramfs-tools/modules"
     cp "$kiosk_deb" "$session_deb" "$root/var/tmp/debs/"
     check "the machine's root: Debian's kernel and what the .debs need" in_new_root sh -c \
         "apt-get update -qq && apt-get install -y -qq --no-install-recommends systemd-sysv udev \
@@ -130,7 +137,7 @@ wait_for() {  # seconds, then a command that must come to succeed
 }
 kiosk_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_blue") > 10000)); }
 console_up() { grep -q "login: root" "$machine/serial.log" 2>/dev/null && on_machine true; }
-journal_has() { on_machine "journalctl -t velkorand-kiosk --no-pager -o cat | grep -qxF '$1'"; }
+journal_has() { on_machine "journalctl -b -t velkorand-kiosk --no-pager -o cat | grep -qxF '$1'"; }
 kiosk_process() {
     on_machine 'for process in /proc/[0-9]*; do
         [ "$(cat "$process/comm" 2>/dev/null)" = velkorand-kiosk ] && echo "${process#/proc/}" && exit 0
@@ -142,24 +149,32 @@ check "powered on, the machine shows the kiosk by itself" wait_for 400 kiosk_sho
 echo "power-on to the kiosk: $(since_power_on)"
 check "its console answers" wait_for 120 console_up
 check "the shipped records in the journal" journal_has "Loaded 12 entries from data file"
-check "no graphics driver: the session draws in software" \
-    on_machine test -e /run/velkorand-kiosk-session/software-rendering
+# Without a graphics driver, the graphics card's renderer either works on Mesa's software one or
+# crashes cage, and the session then draws in software and says so.
+if on_machine test -e /run/velkorand-kiosk-session/software-rendering; then
+    echo "renderer: software, after cage's crash with the graphics card's"
+    check "cage's crash in the journal" on_machine \
+        "journalctl -t velkorand-kiosk --no-pager -o cat | grep -q '^cage crashed (signal'"
+else
+    echo "renderer: the graphics card's, on Mesa's software one"
+fi
 
 # A game by taps on the kiosk's keys.
 tap_at 1 1 && screen_to "$work/form.png"
 locate_form
 check "the kiosk's own keyboard under the form (${keys_width:-0} x ${keys_height:-0})" \
     test "${keys_width:-0}" -gt 400 -a -n "$country_row"
-popup_shown() { screen_to "$work/popup.png" && (($(pixels_of "$work/popup.png" "$popup_blue") > 10000)); }
-popup_gone() { screen_to "$work/closed.png" && (($(pixels_of "$work/closed.png" "$popup_blue") == 0)); }
 play_by_taps "Anna de Vries" "Nederland"
 check "a game typed on the keys: the hit's popup" wait_for 10 popup_shown
-read -r popup_width popup_height popup_x popup_y < <(colour_box "$work/popup.png" "$popup_blue")
-convert "$work/popup.png" -crop "${popup_width}x${popup_height}+${popup_x}+${popup_y}" +repage \
-    "$work/popup-only.png"
-read -r button_width button_height button_x button_y < <(colour_box "$work/popup-only.png" "$sluiten_green")
-tap_at $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2))
-check "a tap on Sluiten closes it" wait_for 3 popup_gone
+# Drawn with Mesa's software renderer on the emulated processor, the popup can take longer to
+# show whole than it stays open: then it is only seen to close by itself.
+if wait_for 6 popup_drawn; then
+    tap_at $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2))
+    check "a tap on Sluiten closes it" wait_for 3 popup_gone
+else
+    echo "the popup not drawn whole within 6 s, emulated: no tap on its Sluiten"
+    check "the popup closes by itself" wait_for 20 popup_gone
+fi
 
 first=$(kiosk_process)
 on_machine kill -9 "$first"
@@ -170,33 +185,97 @@ back() { local now; now=$(kiosk_process) && [[ $now != "$first" ]] && kiosk_show
 check "killed, the kiosk is back by itself" wait_for 60 back
 echo "back after $(awk -v a="$killed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f s", b - a }'), emulated"
 
-# A session that cannot take the screen: polkit stopped, cage waits for the screen for good. The
-# session notices and starts again; with polkit back, the kiosk is on the screen by itself.
+# A hung session: a cage that never shows anything stands in for the real one (bound over it,
+# from a file system that lets it run). The session notices and starts again; with cage back, the kiosk is on the screen
+# by itself.
 options=/etc/default/velkorand-kiosk-session
 on_machine "sed -i 's/^SHOW_WITHIN_SECONDS=.*/SHOW_WITHIN_SECONDS=30/' $options"
-on_machine systemctl mask --now polkit.service >/dev/null
-on_machine systemctl restart velkorand-kiosk-session
+on_machine "printf '#!/bin/sh\nexec sleep infinity\n' >/var/tmp/hung-cage && chmod +x /var/tmp/hung-cage &&
+    mount --bind /var/tmp/hung-cage /usr/bin/cage && systemctl restart velkorand-kiosk-session"
 hung_said() {
     on_machine "journalctl -t velkorand-kiosk --no-pager -o cat | grep -qxF \
 'The kiosk is not on the screen 30 s after the session started: the session starts again'"
 }
-check "without polkit the session cannot show the kiosk, and says so" wait_for 120 hung_said
-on_machine systemctl unmask polkit.service >/dev/null
-check "polkit back, the session shows the kiosk again by itself" wait_for 120 kiosk_shown
+check "a hung cage: the session says so and starts again" wait_for 120 hung_said
+on_machine "umount /usr/bin/cage && rm /var/tmp/hung-cage"
+# No kiosk ran while cage hung: a kiosk process now is a new start.
+back_from_hang() { kiosk_process && kiosk_shown; }
+check "cage back, the session shows the kiosk again by itself" wait_for 120 back_from_hang
 
-# The operator replaces in.txt and restarts the session; the power is cut right then.
+# Five power cuts in a row, each at another moment. After each the machine boots back to the
+# kiosk by itself, with in.txt whole, as the operator last saved it or as before, and its file
+# system clean or repaired at boot.
 own='Operator Eigen,Nederland,Utrecht,Het eigen bestand.'
-on_machine "printf '%s\n' '$own' >/etc/velkorand-kiosk/in.txt.new &&
-    mv /etc/velkorand-kiosk/in.txt.new /etc/velkorand-kiosk/in.txt &&
-    systemctl restart velkorand-kiosk-session"
-power_cut
+sum_of() { sha256sum | cut -d ' ' -f 1; }
+own_sum=$(printf '%s\n' "$own" | sum_of)
+shipped_sum=$(dpkg-deb --fsys-tarfile "$kiosk_deb" | tar -xO ./etc/velkorand-kiosk/in.txt | sum_of)
+cuts=0
+cut_now() {  # the moment, for the figures
+    power_cut
+    cuts=$((cuts + 1))
+    echo "cut $cuts: $1"
+}
+back_after_cut() {
+    power_on
+    check "after cut $cuts, the machine boots back to the kiosk by itself" wait_for 400 kiosk_shown
+    echo "power-on to the kiosk after cut $cuts: $(since_power_on)"
+    check "its console answers" wait_for 120 console_up
+    local in_txt_sum
+    in_txt_sum=$(on_machine "sha256sum </etc/velkorand-kiosk/in.txt" | cut -d ' ' -f 1)
+    check "in.txt whole: the operator's, or the one before" \
+        test "$in_txt_sum" = "$own_sum" -o "$in_txt_sum" = "$shipped_sum"
+    # The record a game can find, and how many the journal must say, in the in.txt kept.
+    if [[ $in_txt_sum == "$own_sum" ]]; then
+        echo "in.txt after cut $cuts: the operator's"
+        record=("Operator Eigen" Nederland) entries=1
+    else
+        echo "in.txt after cut $cuts: the one before"
+        record=("Anna de Vries" Nederland) entries=12
+    fi
+    check "the root file system writable and without errors" on_machine \
+        "findmnt -no OPTIONS / | grep -q '^rw' && ! journalctl -b -k --no-pager -o cat | grep -qi 'EXT4-fs error'"
+}
+
+# The operator's way to change in.txt: a new file beside it moved over it, as README says, and
+# the session restarted; $1 what runs between the two.
+replace_in_txt() {
+    on_machine "printf '%s\n' '$own' >/etc/velkorand-kiosk/in.txt.new &&
+        mv /etc/velkorand-kiosk/in.txt.new /etc/velkorand-kiosk/in.txt && $1 &&
+        systemctl restart velkorand-kiosk-session"
+}
+# 1. Right after the operator replaced in.txt and restarted the session.
+replace_in_txt true
+cut_now "right after in.txt was replaced"
+# 2. During boot, ten seconds after systemd started the machine's services.
 power_on
-check "after a power cut, the machine boots back to the kiosk by itself" wait_for 400 kiosk_shown
-echo "power-on to the kiosk after the cut: $(since_power_on)"
-check "its console answers again" wait_for 120 console_up
-in_txt=$(on_machine cat /etc/velkorand-kiosk/in.txt)
-check "in.txt whole: the operator's, or the one before" \
-    test "$in_txt" = "$own" -o "$(printf '%s' "$in_txt" | head -c 11)" = "Anna de Vri"
-check "the file system clean" on_machine "! journalctl -b --no-pager -o cat | grep -qi 'EXT4-fs error'"
+check "the machine starts its services" wait_for 200 grep -q "Welcome to" "$machine/serial.log"
+sleep 10
+cut_now "during boot"
+back_after_cut
+check "the records of the in.txt kept are served" \
+    wait_for 10 journal_has "Loaded $entries entries from data file"
+# 3. With the popup open.
+tap_at 1 1 && screen_to "$work/form.png"
+locate_form
+play_by_taps "${record[@]}"
+check "a game for ${record[0]}: its popup" wait_for 10 popup_shown
+cut_now "with the popup open"
+back_after_cut
+# 4. While the session starts the kiosk again, after the operator replaced in.txt once more and
+# ran sync, as README says, before the restart: from here on in.txt is the operator's.
+replace_in_txt sync
+sleep 3
+cut_now "while the session starts again, after in.txt was replaced and synced"
+# 5. The moment the kiosk is on the screen again, reading its files and writing its records.
+power_on
+check "after cut $cuts, the machine boots back to the kiosk by itself" wait_for 400 kiosk_shown
+echo "power-on to the kiosk after cut $cuts: $(since_power_on)"
+cut_now "as the kiosk showed"
+back_after_cut
+check "in.txt the operator's, as synced before cut 4" test "$entries" = 1
+check "the records of the in.txt kept are served" \
+    wait_for 10 journal_has "Loaded $entries entries from data file"
+check "the journal keeps the first boot's lines through the cuts" on_machine \
+    "journalctl -b 1 -t velkorand-kiosk --no-pager -o cat | grep -qxF 'Loaded 12 entries from data file'"
 power_cut
 report

@@ -13,7 +13,8 @@
 # - the .deb built there says it is for Debian 13, installs with apt, and its kiosk starts from
 #   the package's files and ends with status 0;
 # - there `scripts/package-deb arm64` makes the arm64 .deb for Debian 13.
-# The Debian 13 .debs made there, the kiosk's and the session's, are copied into DEB_FOLDER.
+# The Debian 13 .debs made there, the kiosk's for amd64 and arm64 and the session's, are copied into
+# DEB_FOLDER.
 #
 # Usage: readme_on_clean_debian_test.sh SOURCE_DIR CLOSE_WINDOW DEB_FOLDER
 # Needs root, for the clean roots, and an X display in DISPLAY.
@@ -142,5 +143,6 @@ check "trixie: scripts/package-deb arm64" in_checkout "$root" "$work/arm64.log" 
 arm64_deb=$(cd "$root/root/velkorand-kiosk/build-deb-arm64/package" && echo velkorand-kiosk_*.deb)
 check "trixie: the arm64 .deb says it is for Debian 13 ($arm64_deb)" \
     test "$arm64_deb" == "${deb%_amd64.deb}_arm64.deb"
+cp "$root/root/velkorand-kiosk/build-deb-arm64/package/$arm64_deb" "$deb_folder/"
 
 report
