@@ -85,7 +85,9 @@ popup_alone() {
 # The popup drawn whole, up to its "Sluiten", whose box in the popup goes into button_width,
 # button_height, button_x and button_y: a slow screen shows the popup before its content.
 popup_drawn() {
-    popup_shown && popup_alone &&
-        read -r button_width button_height button_x button_y \
-            < <(colour_box "$work/popup-only.png" "$sluiten_green") && ((button_width > 20))
+    popup_shown && popup_alone || return 1
+    # colour_box ends without a newline, so read's status says nothing.
+    read -r button_width button_height button_x button_y \
+        < <(colour_box "$work/popup-only.png" "$sluiten_green")
+    ((${button_width:-0} > 20))
 }

@@ -7,7 +7,8 @@
 # console (the test's own access: an automatic root login there; that and an initramfs that
 # only mounts the machine's disk are the test's changes to the machine).
 # It shows: power-on to the kiosk by itself, on a screen without a graphics driver (in
-# software, after cage's crash with the graphics card's renderer where it crashes); the shipped
+# software, after cage's crash with the graphics card's renderer where it crashes, and turned to
+# software by the test before a game where not); the shipped
 # records in the journal; a game played by taps on the kiosk's keys and the popup closed by a
 # tap; killed, the kiosk back by itself; a hung session (a stand-in cage that shows nothing)
 # started again by itself; then five power cuts in a row (right after an operator replaced in.txt,
@@ -151,15 +152,29 @@ check "its console answers" wait_for 120 console_up
 check "the shipped records in the journal" journal_has "Loaded 12 entries from data file"
 # Without a graphics driver, the graphics card's renderer either works on Mesa's software one or
 # crashes cage, and the session then draws in software and says so.
-if on_machine test -e /run/velkorand-kiosk-session/software-rendering; then
+software_mark=/run/velkorand-kiosk-session/software-rendering
+if on_machine test -e "$software_mark"; then
     echo "renderer: software, after cage's crash with the graphics card's"
     check "cage's crash in the journal" on_machine \
         "journalctl -t velkorand-kiosk --no-pager -o cat | grep -q '^cage crashed (signal'"
 else
     echo "renderer: the graphics card's, on Mesa's software one"
 fi
+# Mesa's software renderer on the emulated processor takes longer to show the popup than the
+# popup stays open. Before a game the test turns the session to software rendering by its own
+# mark, as after cage's crash, where it is not so already.
+draw_in_software() {
+    local before
+    on_machine test -e "$software_mark" && return 0
+    echo "the session turned to software rendering for the game"
+    before=$(kiosk_process)
+    on_machine "touch $software_mark && systemctl restart velkorand-kiosk-session"
+    restarted() { local now; now=$(kiosk_process) && [[ $now != "$before" ]] && kiosk_shown; }
+    check "restarted in software, the kiosk is on the screen" wait_for 120 restarted
+}
 
 # A game by taps on the kiosk's keys.
+draw_in_software
 tap_at 1 1 && screen_to "$work/form.png"
 locate_form
 check "the kiosk's own keyboard under the form (${keys_width:-0} x ${keys_height:-0})" \
@@ -255,6 +270,7 @@ back_after_cut
 check "the records of the in.txt kept are served" \
     wait_for 10 journal_has "Loaded $entries entries from data file"
 # 3. With the popup open.
+draw_in_software
 tap_at 1 1 && screen_to "$work/form.png"
 locate_form
 play_by_taps "${record[@]}"
