@@ -8,10 +8,10 @@
 # only mounts the machine's disk are the test's changes to the machine).
 # It shows: power-on to the kiosk by itself, on a screen without a graphics driver (in
 # software, after cage's crash with the graphics card's renderer where it crashes, and turned to
-# software by the test before a game where not); the shipped
-# records in the journal; a game played by taps on the kiosk's keys and the popup closed by a
-# tap; killed, the kiosk back by itself; a hung session (a stand-in cage that shows nothing)
-# started again by itself; then five power cuts in a row (right after an operator replaced in.txt,
+# software by the test before a game where not); the shipped records in the journal; a game
+# played by taps on the kiosk's keys and the popup closed by a tap; killed, the kiosk back by
+# itself; a hung session (a stand-in cage that shows nothing) started again by itself.
+# With --power-cuts, then five power cuts in a row (right after an operator replaced in.txt,
 # during boot, with the popup open, while the session starts again after in.txt was replaced
 # and synced, as the kiosk shows), after each of which the machine boots back to the kiosk with
 # in.txt whole, the operator's or the one before (the operator's once synced), and its file
@@ -19,8 +19,13 @@
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
-# Usage: kiosk_machine_test.sh ARM64_KIOSK_DEB SESSION_DEB
+# Usage: kiosk_machine_test.sh [--power-cuts] ARM64_KIOSK_DEB SESSION_DEB
 set -uo pipefail
+power_cuts=no
+if [[ $1 == --power-cuts ]]; then
+    power_cuts=yes
+    shift
+fi
 kiosk_deb=$1 session_deb=$2
 report_name="kiosk machine"
 # shellcheck source=clean_root.sh
@@ -144,6 +149,8 @@ kiosk_process() {
         [ "$(cat "$process/comm" 2>/dev/null)" = velkorand-kiosk ] && echo "${process#/proc/}" && exit 0
     done; exit 1'
 }
+# A kiosk other than the process $1 (none: any) runs and is on the screen.
+new_kiosk_shown() { local now; now=$(kiosk_process) && [[ $now != "${1:-}" ]] && kiosk_shown; }
 
 power_on
 check "powered on, the machine shows the kiosk by itself" wait_for 400 kiosk_shown
@@ -169,8 +176,7 @@ draw_in_software() {
     echo "the session turned to software rendering for the game"
     before=$(kiosk_process)
     on_machine "touch $software_mark && systemctl restart velkorand-kiosk-session"
-    restarted() { local now; now=$(kiosk_process) && [[ $now != "$before" ]] && kiosk_shown; }
-    check "restarted in software, the kiosk is on the screen" wait_for 120 restarted
+    check "restarted in software, the kiosk is on the screen" wait_for 120 new_kiosk_shown "$before"
 }
 
 # A game by taps on the kiosk's keys.
@@ -194,15 +200,14 @@ fi
 first=$(kiosk_process)
 on_machine kill -9 "$first"
 killed=$(date +%s.%N)
-back() { local now; now=$(kiosk_process) && [[ $now != "$first" ]] && kiosk_shown; }
 # Emulated, cage, XWayland and the kiosk take 15 to 20 s to start again (the session test shows
 # the 5 s natively): the figure is said, and the kiosk must come back by itself.
-check "killed, the kiosk is back by itself" wait_for 60 back
+check "killed, the kiosk is back by itself" wait_for 60 new_kiosk_shown "$first"
 echo "back after $(awk -v a="$killed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f s", b - a }'), emulated"
 
 # A hung session: a cage that never shows anything stands in for the real one (bound over it,
-# from a file system that lets it run). The session notices and starts again; with cage back, the kiosk is on the screen
-# by itself.
+# from a file system that lets it run). The session notices and starts again; with cage back,
+# the kiosk is on the screen by itself.
 options=/etc/default/velkorand-kiosk-session
 on_machine "sed -i 's/^SHOW_WITHIN_SECONDS=.*/SHOW_WITHIN_SECONDS=30/' $options"
 on_machine "printf '#!/bin/sh\nexec sleep infinity\n' >/var/tmp/hung-cage && chmod +x /var/tmp/hung-cage &&
@@ -214,8 +219,12 @@ hung_said() {
 check "a hung cage: the session says so and starts again" wait_for 120 hung_said
 on_machine "umount /usr/bin/cage && rm /var/tmp/hung-cage"
 # No kiosk ran while cage hung: a kiosk process now is a new start.
-back_from_hang() { kiosk_process && kiosk_shown; }
-check "cage back, the session shows the kiosk again by itself" wait_for 120 back_from_hang
+check "cage back, the session shows the kiosk again by itself" wait_for 120 new_kiosk_shown
+if [[ $power_cuts == no ]]; then
+    power_cut
+    report
+    exit
+fi
 
 # Five power cuts in a row, each at another moment. After each the machine boots back to the
 # kiosk by itself, with in.txt whole, as the operator last saved it or as before, and its file

@@ -155,10 +155,8 @@ check "the kiosk's own keyboard under the form (${keys_width:-0} x ${keys_height
     test "${keys_width:-0}" -gt 400 -a -n "$country_row"
 
 play_by_taps "Anna de Vries" "Nederland"
-check "a game typed on the keys: the hit's popup over the kiosk" wait_for 5 popup_shown
-popup_alone
+check "a game typed on the keys: the hit's popup over the kiosk" wait_for 5 popup_drawn
 check "the popup's text readable" contains "$(text_of "$work/popup-only.png")" "kamer 3"
-read -r button_width button_height button_x button_y < <(colour_box "$work/popup-only.png" "$sluiten_green")
 tap_at $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2))
 check "a tap on Sluiten closes the popup at once" wait_for 1 popup_gone
 

@@ -34,7 +34,9 @@ else
     export SOURCE_DATE_EPOCH
 fi
 
-# The second build's surroundings differ from the first's wherever a package could take them in.
+# The second build's surroundings differ from the first's wherever a package could take them in,
+# and it compiles every file itself, never from a compiler cache the first build filled.
+unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 export TZ=Pacific/Kiritimati LC_ALL=C LANG=C LANGUAGE=
 passed=0 failed=0
 count() { if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi; }
