@@ -156,6 +156,11 @@ power_on
 check "powered on, the machine shows the kiosk by itself" wait_for 400 kiosk_shown
 echo "power-on to the kiosk: $(since_power_on)"
 check "its console answers" wait_for 120 console_up
+# A kiosk that never showed: the session's own lines say what cage and the watch saw.
+if ((failed > 0)); then
+    echo "the session's lines in the journal:"
+    on_machine "journalctl -b -t velkorand-kiosk --no-pager -o short-monotonic | tail -n 80"
+fi
 check "the shipped records in the journal" journal_has "Loaded 12 entries from data file"
 # Without a graphics driver, the graphics card's renderer either works on Mesa's software one or
 # crashes cage, and the session then draws in software and says so.
