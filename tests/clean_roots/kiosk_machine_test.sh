@@ -8,9 +8,10 @@
 # only mounts the machine's disk are the test's changes to the machine).
 # It shows: power-on to the kiosk by itself, on a screen without a graphics driver (in
 # software, after cage's crash with the graphics card's renderer where it crashes, and turned to
-# software by the test before a game where not); the shipped records in the journal; a game
-# played by taps on the kiosk's keys and the popup closed by a tap; killed, the kiosk back by
-# itself; a hung session (a stand-in cage that shows nothing) started again by itself.
+# software by the test before a game where not); the shipped records in the journal; the graphics
+# card asked for once; a game played by taps on the kiosk's keys and the popup closed by a tap;
+# killed, the kiosk back by itself; a hung session (a stand-in cage that shows nothing) started
+# again by itself.
 # With --power-cuts, then five power cuts in a row (right after an operator replaced in.txt,
 # during boot, with the popup open, while the session starts again after in.txt was replaced
 # and synced, as the kiosk shows), after each of which the machine boots back to the kiosk with
@@ -162,6 +163,10 @@ if ((failed > 0)); then
     on_machine "journalctl -b -t velkorand-kiosk --no-pager -o short-monotonic | tail -n 80"
 fi
 check "the shipped records in the journal" journal_has "Loaded 12 entries from data file"
+# A graphics card that cage found before udev announced it, cage asks logind for again at the
+# announcement; Debian 13's logind, refusing, takes it from the session: a black screen for good.
+check "cage asked for the graphics card once" on_machine \
+    "! journalctl -b -t velkorand-kiosk --no-pager -o cat | grep -qF 'Could not take device: Device already taken'"
 # Without a graphics driver, the graphics card's renderer either works on Mesa's software one or
 # crashes cage, and the session then draws in software and says so.
 software_mark=/run/velkorand-kiosk-session/software-rendering
