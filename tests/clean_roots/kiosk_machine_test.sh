@@ -157,14 +157,16 @@ power_on
 check "powered on, the machine shows the kiosk by itself" wait_for 400 kiosk_shown
 echo "power-on to the kiosk: $(since_power_on)"
 check "its console answers" wait_for 120 console_up
-# A kiosk that never showed: the session's own lines say what cage and the watch saw.
+# A kiosk that never showed: the session's first lines say what cage and the watch saw (its last
+# ones can be one error repeated).
 if ((failed > 0)); then
-    echo "the session's lines in the journal:"
-    on_machine "journalctl -b -t velkorand-kiosk --no-pager -o short-monotonic | tail -n 80"
+    echo "the session's first lines in the journal:"
+    on_machine "journalctl -b -t velkorand-kiosk --no-pager -o short-monotonic | head -n 80"
 fi
 check "the shipped records in the journal" journal_has "Loaded 12 entries from data file"
-# A graphics card that cage found before udev announced it, cage asks logind for again at the
-# announcement; Debian 13's logind, refusing, takes it from the session: a black screen for good.
+# cage asks logind again for a graphics card it found before udev announced it, once the
+# announcement comes; Debian 13's logind, refusing, takes the card from the session: a black
+# screen for good.
 check "cage asked for the graphics card once" on_machine \
     "! journalctl -b -t velkorand-kiosk --no-pager -o cat | grep -qF 'Could not take device: Device already taken'"
 # Without a graphics driver, the graphics card's renderer either works on Mesa's software one or
