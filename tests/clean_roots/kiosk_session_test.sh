@@ -41,8 +41,11 @@ in_container() {  # a command in the root, not booted
     systemd-nspawn -q --register=no --keep-unit -D "$root" --pipe \
         -E DEBIAN_FRONTEND=noninteractive "$@" 2> >(grep -v propagate >&2)
 }
-leader=
-in_machine() { nsenter -t "$leader" -a "$@"; }  # a command in the booted root
+leader= nspawn=
+# A command in the booted root: its namespaces, and its root and working directory too, since
+# systemd-nspawn started from a chroot leaves its machine's mount namespace rooted where the
+# caller's is and chroots the machine into the root instead.
+in_machine() { nsenter -t "$leader" -a -r -w "$@"; }
 # The kiosk's process in the booted root, by its number there, if one runs.
 kiosk_process() {
     in_machine sh -c 'for process in /proc/[0-9]*; do
@@ -107,29 +110,39 @@ boot() {
     done
     wait_for 60 booted
 }
-# systemd-nspawn has been seen to stay after its machine powered off, at the clean-up of its
-# folder under /run (which is no tmpfs here): the wait is bounded, and then nspawn is ended.
-power_off() {
-    in_machine systemctl poweroff >/dev/null 2>&1
-    for _ in $(seq 600); do
-        kill -0 "$nspawn" 2>/dev/null || break
+nspawn_ended_within() {  # seconds
+    for _ in $(seq $(($1 * 10))); do
+        kill -0 "$nspawn" 2>/dev/null || return 0
         sleep 0.1
     done
-    if kill -0 "$nspawn" 2>/dev/null; then
-        echo "systemd-nspawn stayed 60 s after the machine powered off: ended"
-        kill -9 "$nspawn"
-        end_processes_in "$root"
-    fi
+    return 1
+}
+# Ends the booted root, whatever became of its power-off: killed, its first process takes every
+# process of the machine with it (they share its process namespace, wherever their root is),
+# and systemd-nspawn then ends with it.
+end_machine() {
+    [[ -n $nspawn ]] && kill -0 "$nspawn" 2>/dev/null || return 0
+    [[ -n $leader ]] && kill -9 "$leader" 2>/dev/null
+    nspawn_ended_within 10 || kill -9 "$nspawn" 2>/dev/null
     wait "$nspawn" 2>/dev/null
+    nspawn=
+}
+# systemd-nspawn has been seen to stay after its machine powered off, at the clean-up of its
+# folder under /run (which is no tmpfs here): the wait is bounded, and then the machine is ended.
+power_off() {
+    in_machine systemctl poweroff >/dev/null 2>&1
+    nspawn_ended_within 60 || echo "the machine was still there 60 s after its power-off: ended"
+    end_machine
 }
 # systemd-nspawn removes its folder under /run/systemd/nspawn when the machine stops, and will
 # not where /run is no tmpfs, as on machines whose first process is not systemd: then it has
 # been seen to hang there, and the next boot of the root to fail. A tmpfs of the test's own.
-nspawn_run=/run/systemd/nspawn
+nspawn_run=/run/systemd/nspawn own_nspawn_run=
 if ! mountpoint -q "$nspawn_run"; then
-    mkdir -p "$nspawn_run" && mount -t tmpfs -o mode=0755 tmpfs "$nspawn_run" &&
-        trap 'close_roots; umount "$nspawn_run"; rm -rf "$work"' EXIT
+    mkdir -p "$nspawn_run" && mount -t tmpfs -o mode=0755 tmpfs "$nspawn_run" && own_nspawn_run=yes
 fi
+# However the test ends, a failed check or a stop midway, it leaves no booted root running.
+trap 'end_machine; close_roots; [[ -z $own_nspawn_run ]] || umount "$nspawn_run"; rm -rf "$work"' EXIT
 check "the root boots with systemd" boot
 
 started=$(date +%s.%N)
