@@ -64,6 +64,11 @@ if [[ $depends != *libtk8.6* ]]; then
     failures=$((failures + 1))
 fi
 dpkg-deb -x "$deb" "$work/deb"
+if ! zcat "$work/deb/usr/share/doc/velkorand-kiosk/operators.md.gz" | head -n 1 |
+    grep -qx "# The Velkorand kiosk: a guide for operators"; then
+    echo ".deb: no operators' guide in /usr/share/doc/velkorand-kiosk"
+    failures=$((failures + 1))
+fi
 desktop-file-validate "$work/deb/usr/share/applications/velkorand-kiosk.desktop" ||
     failures=$((failures + 1))
 if ! lintian --fail-on error "$deb" 2>/dev/null; then

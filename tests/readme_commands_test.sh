@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Types the README's commands as a newcomer and an operator would, in a fresh copy of the
-# checkout with no build folder: `scripts/run` must build, install and open the kiosk with the
-# shipped records; the operator's scripts/package-deb must give the .deb; and
-# `scripts/screenshots` must retake both pictures. The rest of the README's commands are run by
-# the suite itself (the tests, the benchmarks, the fuzzers, velkorand-check).
+# Types the commands of the README and its guides as a newcomer and an operator would, in a
+# fresh copy of the checkout with no build folder: `scripts/run` must build, install and open the
+# kiosk with the shipped records; the operator's scripts/package-deb must give the .deb; and
+# `scripts/screenshots` must retake both pictures. The rest of their commands are run by the
+# suite itself (the tests, the benchmarks, the fuzzers, velkorand-check).
 #
 # Usage: readme_commands_test.sh SOURCE_DIR CLOSE_WINDOW
 set -uo pipefail

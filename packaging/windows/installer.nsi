@@ -187,6 +187,7 @@ Section
     CreateShortCut "$SMPROGRAMS\Velkorand Escaperoom.lnk" "$INSTDIR\velkorand-kiosk.exe" "" \
         "$INSTDIR\velkorand-kiosk.ico"
     CreateShortCut "$SMPROGRAMS\Velkorand Escaperoom data folder.lnk" "${DATA_FOLDER}"
+    CreateShortCut "$SMPROGRAMS\Velkorand Escaperoom operators' guide.lnk" "$INSTDIR\operators.txt"
     !insertmacro RemoveStartupShortcut
     ${If} $Autostart == "user"
         SetShellVarContext current
@@ -222,6 +223,7 @@ Section "Uninstall"
     SetShellVarContext all
     Delete "$SMPROGRAMS\Velkorand Escaperoom.lnk"
     Delete "$SMPROGRAMS\Velkorand Escaperoom data folder.lnk"
+    Delete "$SMPROGRAMS\Velkorand Escaperoom operators' guide.lnk"
     !insertmacro RemoveStartupShortcut
     !include "${UNFILES}"
     Delete "$INSTDIR\installed.txt"

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The Raspberry Pi's machine that is the kiosk, booted whole: the clean arm64 root of the release
 # the .debs are for, with Debian's kernel and initramfs, both .debs installed with apt and the
-# session turned on with README's command, booted under qemu-system-aarch64 (-M virt, emulated)
-# with one virtio-gpu screen, a virtio keyboard and a virtio tablet (an absolute pointer, as a
-# touch screen is to libinput). Screen and taps over QMP; commands in a root shell on the serial
-# console (the test's own access: an automatic root login there; that and an initramfs that
-# only mounts the machine's disk are the test's changes to the machine).
+# session turned on with the guide's command, booted under qemu-system-aarch64 (-M virt,
+# emulated) with one virtio-gpu screen, a virtio keyboard and a virtio tablet (an absolute
+# pointer, as a touch screen is to libinput). Screen and taps over QMP; commands in a root
+# shell on the serial console (the test's own access: an automatic root login there; that and an
+# initramfs that only mounts the machine's disk are the test's changes to the machine).
 # It shows: power-on to the kiosk by itself, on a screen without a graphics driver (in
 # software, after cage's crash with the graphics card's renderer where it crashes, and turned to
 # software by the test before a game where not); the shipped records in the journal; the graphics
@@ -272,7 +272,7 @@ back_after_cut() {
         "findmnt -no OPTIONS / | grep -q '^rw' && ! journalctl -b -k --no-pager -o cat | grep -qi 'EXT4-fs error'"
 }
 
-# The operator's way to change in.txt: a new file beside it moved over it, as README says, and
+# The operator's way to change in.txt: a new file beside it moved over it, as the guide says, and
 # the session restarted; $1 what runs between the two.
 replace_in_txt() {
     on_machine "printf '%s\n' '$own' >/etc/velkorand-kiosk/in.txt.new &&
@@ -299,7 +299,7 @@ check "a game for ${record[0]}: its popup" wait_for 10 popup_shown
 cut_now "with the popup open"
 back_after_cut
 # 4. While the session starts the kiosk again, after the operator replaced in.txt once more and
-# ran sync, as README says, before the restart: from here on in.txt is the operator's.
+# ran sync, as the guide says, before the restart: from here on in.txt is the operator's.
 replace_in_txt sync
 sleep 3
 cut_now "while the session starts again, after in.txt was replaced and synced"

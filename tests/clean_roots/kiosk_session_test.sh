@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The machine that is the kiosk: a clean root of the release the .debs are for, booted with
 # systemd as its first process, both .debs installed with apt and the session turned on with
-# README's command. cage runs on its X11 backend on the display in DISPLAY (a drop-in that only
+# the guide's command. cage runs on its X11 backend on the display in DISPLAY (a drop-in that only
 # this test writes; a real machine has a screen of its own), and its screen is read with grim:
 # the kiosk fills it with its own keyboard under the form and logs to the journal; games are
 # played by taps alone (clicks through cage's window): a name and a country typed on the keys,
@@ -199,7 +199,7 @@ back() { local now; now=$(kiosk_process) && [[ $now != "$first" ]] && kiosk_show
 check "killed, the kiosk is back within 5 seconds" wait_for 5 back
 echo "back after $(awk -v a="$killed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f s", b - a }')"
 
-# The operator turns the kiosk's own keyboard off, as README shows, and back on.
+# The operator turns the kiosk's own keyboard off, as the operators' guide shows, and back on.
 options=$root/etc/default/velkorand-kiosk-session
 keys_shown() { screen_to "$work/keys.png" && (($(pixels_of "$work/keys.png" "$key_grey") > 10000)); }
 keyboard_restarted() {  # yes or no

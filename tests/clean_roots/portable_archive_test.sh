@@ -35,6 +35,8 @@ libfontconfig.so.1 libfreetype.so.6"
 mkdir "$work/unpacked"
 tar -xzf "$archive" -C "$work/unpacked"
 check "the archive holds one folder, $name" test -d "$work/unpacked/$name"
+check "with the operators' guide at its top" grep -qx "# The Velkorand kiosk: a guide for operators" \
+    "$work/unpacked/$name/operators.md"
 for program in velkorand-kiosk velkorand-check; do
     binary="$work/unpacked/$name/bin/$program"
     newest=$(readelf --dyn-syms --wide "$binary" | grep -o 'GLIBC_[0-9.]*' | sed 's/GLIBC_//' |

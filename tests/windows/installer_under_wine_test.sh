@@ -104,6 +104,8 @@ check "the installer makes the Start-menu entry" test -f "$menu/Velkorand Escape
 check "/S alone starts nothing at sign-in" \
     test ! -e "$user_menu/$startup_shortcut" -a ! -e "$menu/$startup_shortcut"
 check "and one for the data folder" test -f "$menu/Velkorand Escaperoom data folder.lnk"
+check "and one for the operators' guide" test -f "$menu/Velkorand Escaperoom operators' guide.lnk"
+check "the guide beside the program has Windows' line ends" grep -q $'^# .*\r$' "$folder/operators.txt"
 check "the shipped data file is in the data folder" cmp -s "$stage/in.txt" "$data/in.txt"
 check "and the logo" cmp -s "$stage/brevolt.png" "$data/brevolt.png"
 check "and not beside the program" test ! -e "$folder/in.txt" -a ! -e "$folder/brevolt.png"
@@ -202,7 +204,8 @@ done
 check "the uninstaller removes the folder" test ! -e "$folder"
 check "Program Files is as it was" test "$(cd "$programs" && find . | sort)" == "$programs_before"
 check "the uninstaller removes the Start-menu entries" \
-    test ! -e "$menu/Velkorand Escaperoom.lnk" -a ! -e "$menu/Velkorand Escaperoom data folder.lnk"
+    test ! -e "$menu/Velkorand Escaperoom.lnk" -a ! -e "$menu/Velkorand Escaperoom data folder.lnk" \
+    -a ! -e "$menu/Velkorand Escaperoom operators' guide.lnk"
 check "and the start at sign-in" \
     test ! -e "$menu/$startup_shortcut" -a ! -e "$user_menu/$startup_shortcut"
 check "the registry's uninstall entries are as they were" \
