@@ -7,6 +7,7 @@
 #include "app/resource_location.h"
 #include "app/session_notice.h"
 #include "platform/path_text.h"
+#include "ui/hint_panel.h"
 #include "ui/logo_image.h"
 #include "ui/message_panel.h"
 #include "ui/search.h"
@@ -24,6 +25,9 @@ constexpr int result_points = 20;
 int grown_points(int points, double step) {
     return static_cast<int>(std::lround(points * step));
 }
+
+// How many of the game master's commands may wait for the toolkit; a flood beyond is dropped.
+constexpr std::size_t waiting_commands = 16;
 
 }  // namespace
 
@@ -44,8 +48,9 @@ ApplicationGUI::ApplicationGUI(tk::Window main_window, DataPreload data_file_to_
     if (mode == WindowMode::kiosk) {
         fill_screen();
     }
-    for (const auto step : {&ApplicationGUI::load_data, &ApplicationGUI::load_logo,
-                            &ApplicationGUI::create_widgets}) {
+    for (const auto step :
+         {&ApplicationGUI::load_data, &ApplicationGUI::load_logo, &ApplicationGUI::create_widgets,
+          &ApplicationGUI::load_room_settings, &ApplicationGUI::connect_room_when_shown}) {
         // The player may close the main window while a start-up dialog is open: the start ends.
         if (!toolkit().has_main_window()) {
             return;
@@ -160,7 +165,16 @@ void ApplicationGUI::search() {
                 keys_to_form(),
                 [this](std::string_view title, std::string_view message) { warn(title, message); }},
                [this](std::string_view name, std::string_view country) {
-                   return data->get().find_match(name, country);
+                   const Records& records = data->get();
+                   if (!room) {
+                       return records.find_match(name, country);
+                   }
+                   room::SearchEvent event{std::string(name), std::string(country), {}};
+                   if (const auto index = records.find_record(name, country)) {
+                       event.hit = records[*index];
+                   }
+                   room->publish_search(event);
+                   return event.hit ? std::optional(event.hit->result) : std::nullopt;
                });
 }
 
@@ -192,6 +206,74 @@ void ApplicationGUI::fill_screen() {
     ignore_close_command = toolkit().create_command("kiosk_ignore_close", [] {});
     toolkit().call(
         {"wm", "protocol", root.path(), "WM_DELETE_WINDOW", ignore_close_command->name()});
+}
+
+void ApplicationGUI::load_room_settings() {
+    const auto path = current_resource_base().folder / "room.txt";
+    const room::RoomSettingsRead read = room::read_room_settings(path);
+    for (const std::string& problem : read.problems) {
+        log_line("Room settings " + path_utf8(path) + ", " + problem);
+    }
+    if (!read.problems.empty()) {
+        log_line("Room settings not used: the kiosk plays without the room's broker");
+    }
+    if (read.settings) {
+        log_line("Room settings from " + path_utf8(path) + ": " + describe(*read.settings));
+        room_settings = read.settings;
+    }
+}
+
+void ApplicationGUI::connect_room_when_shown() {
+    if (!room_settings) {
+        return;
+    }
+    // A start-up dialog shows the window before it is built.
+    if (toolkit().call({"winfo", "ismapped", root.path()}).to_int() == 1) {
+        connect_room();
+    } else {
+        toolkit().watch_window(
+            root.path(), [this] { connect_room(); }, [] {});
+    }
+}
+
+void ApplicationGUI::connect_room() {
+    if (room) {
+        return;
+    }
+    room_commands = std::make_unique<tk::ThreadHandoff>(waiting_commands);
+    room = std::make_unique<room::RoomConnection>(
+        *room_settings, data->size(),
+        room::RoomListener{
+            log_line, [this, dropped = std::size_t{0}](room::RoomCommand command) mutable {
+                if (!room_commands->post([this, command] { obey(command); })) {
+                    ++dropped;
+                } else if (dropped > 0) {
+                    log_line(std::to_string(dropped) +
+                             " room commands dropped: they came faster than the kiosk shows them");
+                    dropped = 0;
+                }
+            }});
+}
+
+void ApplicationGUI::obey(const room::RoomCommand& command) {
+    if (const auto* hint = std::get_if<room::HintCommand>(&command)) {
+        log_line("Room command: hint for " + std::to_string(hint->seconds) + " s");
+        show_hint(root, {mode, result_font.name(), content_scale()}, hint->text, hint->seconds);
+    } else if (std::holds_alternative<room::ResetCommand>(command)) {
+        log_line("Room command: reset");
+        reset_for_new_team();
+    }
+}
+
+void ApplicationGUI::reset_for_new_team() {
+    ResultPopup::close_all(root);
+    close_hint(root);
+    close_message_panel(root);
+    toolkit().call({widgets.name_entry, "delete", 0, "end"});
+    toolkit().call({widgets.country_entry, "delete", 0, "end"});
+    toolkit().set_variable(result_var, "");
+    // Once a message panel that waited for its answer has given the keys back where they were.
+    focus_after_reset.emplace(0, [this] { toolkit().call({"focus", widgets.name_entry}); });
 }
 
 }  // namespace kiosk

@@ -9,11 +9,15 @@
 #include "app/data_preload.h"
 #include "app/indexed_records.h"
 #include "app/options.h"
+#include "room/room_connection.h"
+#include "room/room_settings.h"
 #include "ui/display_scale.h"
 #include "ui/main_window.h"
 #include "ui/on_screen_keyboard.h"
 #include "ui/rgba_image.h"
 #include "ui/tk/named_resource.h"
+#include "ui/tk/thread_handoff.h"
+#include "ui/tk/timer.h"
 #include "ui/tk/toolkit.h"
 #include "ui/tk/window.h"
 #include "ui/window_mode.h"
@@ -53,6 +57,17 @@ private:
     void show_message(tk::DialogIcon icon, std::string_view title, std::string_view message) const;
     // Fills the screen, and keeps the kiosk open at a close request.
     void fill_screen();
+    // The room settings beside the data file, when there are any.
+    void load_room_settings();
+    // Connects to the room's broker once the window is on the screen, so that the game is
+    // never held up by the network.
+    void connect_room_when_shown();
+    void connect_room();
+    // A command of the game master's, on the toolkit's thread.
+    void obey(const room::RoomCommand& command);
+    // The kiosk as a new team finds it: no popup, hint or message, the fields and the status
+    // line empty, the first field with the keys.
+    void reset_for_new_team();
 
     tk::Window root;
     WindowMode mode;
@@ -73,6 +88,11 @@ private:
     std::unique_ptr<tk::Command> search_command;
     std::unique_ptr<tk::SizeWatch> size_watch;
     std::unique_ptr<tk::Command> ignore_close_command;
+    std::optional<room::RoomSettings> room_settings;
+    std::unique_ptr<tk::ThreadHandoff> room_commands;  // from the connection's thread
+    std::optional<tk::Timer> focus_after_reset;
+    // Last, so that it goes first: its thread hands no more commands over once it has gone.
+    std::unique_ptr<room::RoomConnection> room;
 };
 
 }  // namespace kiosk

@@ -10,6 +10,7 @@ namespace {
 constexpr const char* background = "white";
 // The message's lines at most this wide at 96 DPI, and never wider than the window leaves.
 constexpr int widest_text = 500;
+constexpr const char* panel_name = "message";
 
 }  // namespace
 
@@ -17,7 +18,7 @@ void show_message_panel(const tk::Window& root, tk::DialogIcon icon, std::string
                         std::string_view message, const MessageFonts& fonts,
                         const DisplayScale& scale) {
     tk::Toolkit& toolkit = root.toolkit();
-    const std::string panel = root.child("message");
+    const std::string panel = root.child(panel_name);
     const std::string previous_focus = toolkit.call({"focus"}).text();
     toolkit.call({"update", "idletasks"});
     const int window_width = toolkit.call({"winfo", "width", root.path()}).to_int();
@@ -65,6 +66,11 @@ void show_message_panel(const tk::Window& root, tk::DialogIcon icon, std::string
         toolkit.call({"winfo", "exists", previous_focus}).to_int() == 1) {
         toolkit.call({"focus", previous_focus});
     }
+}
+
+void close_message_panel(const tk::Window& root) {
+    // Tk's destroy passes over a window that is not there.
+    root.toolkit().call({"destroy", root.child(panel_name)});
 }
 
 }  // namespace kiosk

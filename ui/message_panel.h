@@ -21,4 +21,7 @@ void show_message_panel(const tk::Window& root, tk::DialogIcon icon, std::string
                         std::string_view message, const MessageFonts& fonts,
                         const DisplayScale& scale);
 
+// Closes the message panel of `root` that is open, if one is, as if it were answered.
+void close_message_panel(const tk::Window& root);
+
 }  // namespace kiosk

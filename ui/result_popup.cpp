@@ -5,6 +5,7 @@ namespace {
 
 constexpr const char* background = "#e6f7ff";
 constexpr int tick_milliseconds = 1000;
+constexpr const char* popup_name = "popup";  // and its number
 
 }  // namespace
 
@@ -14,7 +15,7 @@ ResultPopup::ResultPopup(tk::Toolkit& owner, std::string path)
 void ResultPopup::open(const tk::Window& root, const PopupPlace& place, const PopupFonts& fonts,
                        const DisplayScale& scale, std::string_view result_text) {
     static int opened = 0;
-    const std::string name = "popup" + std::to_string(++opened);
+    const std::string name = popup_name + std::to_string(++opened);
     tk::Toolkit& toolkit = root.toolkit();
     const std::string path = root.child(name);
 
@@ -51,6 +52,19 @@ void ResultPopup::open(const tk::Window& root, const PopupPlace& place, const Po
     });
     self->build(fonts, scale, result_text);
     self->tick.emplace(tick_milliseconds, [popup = self.get()] { popup->update_countdown(); });
+}
+
+void ResultPopup::close_all(const tk::Window& root) {
+    tk::Toolkit& toolkit = root.toolkit();
+    const std::string popup_path = root.child(popup_name);
+    const tk::Value children = toolkit.call({"winfo", "children", root.path()});
+    const int count = toolkit.call({"llength", children}).to_int();
+    for (int i = 0; i < count; ++i) {
+        const std::string child = toolkit.call({"lindex", children, i}).text();
+        if (child.starts_with(popup_path)) {
+            toolkit.call({"destroy", child});
+        }
+    }
 }
 
 void ResultPopup::on_mapped(bool take_focus) {

@@ -39,6 +39,8 @@ public:
     // Opens a popup at `place`, its sizes scaled by `scale`.
     static void open(const tk::Window& root, const PopupPlace& place, const PopupFonts& fonts,
                      const DisplayScale& scale, std::string_view result_text);
+    // Closes every popup of the main window `root` that is open.
+    static void close_all(const tk::Window& root);
 
 private:
     ResultPopup(tk::Toolkit& owner, std::string path);

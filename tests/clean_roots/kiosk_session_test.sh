@@ -15,6 +15,13 @@
 # Usage: kiosk_session_test.sh KIOSK_DEB SESSION_DEB
 set -uo pipefail
 kiosk_deb=$1 session_deb=$2
+# systemd-nspawn makes the mounts of its machine slaves of the caller's root, which cannot be
+# done where that root is no mount point: in a chroot entered into a plain folder.
+if ! mountpoint -q /; then
+    echo "kiosk session: this chroot's / is a plain folder, and systemd-nspawn needs a mount point"
+    echo "there: bind-mount the folder onto itself (mount --bind DIR DIR) before entering it"
+    exit 1
+fi
 report_name="kiosk session"
 # shellcheck source=clean_root.sh
 source "$(dirname "${BASH_SOURCE[0]}")/clean_root.sh"
