@@ -11,18 +11,10 @@
 
 #include "app/application_gui.h"
 #include "app/data_preload.h"
+#include "quiet_log.h"
 #include "ui/tk/toolkit.h"
 
 namespace {
-
-// The kiosk's log lines are left out of the figures.
-struct QuietLog {
-    std::streambuf* kept = std::cout.rdbuf(nullptr);
-    ~QuietLog() {
-        std::cout.clear();
-        std::cout.rdbuf(kept);
-    }
-};
 
 // Whether the benchmark can run: it needs a display, and the shipped data file and logo, read
 // from the working folder.

@@ -25,6 +25,13 @@ std::optional<std::uint16_t> port_number(std::string_view text) {
     return static_cast<std::uint16_t>(value);
 }
 
+// A key or value in a problem's text, between double quotes.
+std::string in_quotes(std::string_view text) {
+    std::string quoted_text(1, '"');
+    quoted_text.append(text).push_back('"');
+    return quoted_text;
+}
+
 // A topic the kiosk can publish under: no wildcards, and no empty level at either end.
 bool usable_topic(std::string_view topic) {
     return !topic.empty() && topic.find_first_of("+#") == std::string_view::npos &&
@@ -55,11 +62,11 @@ RoomSettingsRead parse_room_settings(std::string_view utf8_text) {
         const std::string_view key = text::trim(line.substr(0, equals));
         const std::string value(text::trim(line.substr(equals + 1)));
         if (std::find(known_keys.begin(), known_keys.end(), key) == known_keys.end()) {
-            problem("unknown key \"" + std::string(key) + "\"");
+            problem(std::string("unknown key ") + in_quotes(key));
             return;
         }
         if (std::find(given.begin(), given.end(), key) != given.end()) {
-            problem("\"" + std::string(key) + "\" given twice");
+            problem(in_quotes(key) + " given twice");
             return;
         }
         given.push_back(key);
@@ -69,13 +76,14 @@ RoomSettingsRead parse_room_settings(std::string_view utf8_text) {
             if (const auto port = port_number(value)) {
                 settings.port = *port;
             } else {
-                problem("port \"" + value + "\" is no number from 1 to 65535");
+                problem(std::string("port ") + in_quotes(value) + " is no number from 1 to 65535");
             }
         } else if (key == "topic") {
             if (usable_topic(value)) {
                 settings.topic = value;
             } else {
-                problem("topic \"" + value + "\" is empty, holds + or #, or starts or ends with /");
+                problem(std::string("topic ") + in_quotes(value) +
+                        " is empty, holds + or #, or starts or ends with /");
             }
         } else if (key == "user") {
             settings.user = value;

@@ -74,7 +74,9 @@ void show_hint(const tk::Window& root, const HintPlace& place, std::string_view 
     }
     const int x = toolkit.call({"winfo", "rootx", root.path()}).to_int() + box(0) + scale(offset);
     const int y = toolkit.call({"winfo", "rooty", root.path()}).to_int() + box(1) + scale(offset);
-    toolkit.call({"wm", "geometry", path, "+" + std::to_string(x) + "+" + std::to_string(y)});
+    std::string position = "+";
+    position.append(std::to_string(x)).append("+").append(std::to_string(y));
+    toolkit.call({"wm", "geometry", path, position});
 }
 
 void close_hint(const tk::Window& root) {

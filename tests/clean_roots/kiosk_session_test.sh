@@ -27,6 +27,8 @@ report_name="kiosk session"
 source "$(dirname "${BASH_SOURCE[0]}")/clean_root.sh"
 # shellcheck source=kiosk_by_taps.sh
 source "$(dirname "${BASH_SOURCE[0]}")/kiosk_by_taps.sh"
+# shellcheck source=../room/test_broker.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../room/test_broker.sh"
 
 case $(dpkg-deb -f "$kiosk_deb" Version) in
 *+deb12) release=bookworm ;;
@@ -149,7 +151,7 @@ if ! mountpoint -q "$nspawn_run"; then
     mkdir -p "$nspawn_run" && mount -t tmpfs -o mode=0755 tmpfs "$nspawn_run" && own_nspawn_run=yes
 fi
 # However the test ends, a failed check or a stop midway, it leaves no booted root running.
-trap 'end_machine; close_roots; [[ -z $own_nspawn_run ]] || umount "$nspawn_run"; rm -rf "$work"' EXIT
+trap 'end_machine; close_roots; stop_broker; [[ -z $own_nspawn_run ]] || umount "$nspawn_run"; rm -rf "$work"' EXIT
 check "the root boots with systemd" boot
 
 started=$(date +%s.%N)
@@ -205,6 +207,51 @@ killed=$(date +%s.%N)
 back() { local now; now=$(kiosk_process) && [[ $now != "$first" ]] && kiosk_shown; }
 check "killed, the kiosk is back within 5 seconds" wait_for 5 back
 echo "back after $(awk -v a="$killed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f s", b - a }')"
+
+# The machine as a prop of the room: the room settings in /etc/velkorand-kiosk, a broker on the
+# host's loopback, which the booted root shares.
+check "a room's broker on the host" start_broker
+shipped_room=$(cat "$root/etc/velkorand-kiosk/room.txt")
+printf '%s\n' "broker = 127.0.0.1" "port = $port" "topic = machine/kiosk" \
+    >"$root/etc/velkorand-kiosk/room.txt"
+in_machine systemctl restart "$unit"
+online() { [[ $(retained_status machine/kiosk) == '{"online":true,"records":12}' ]]; }
+check "restarted with room settings, the session's kiosk is online at the broker" wait_for 20 online
+check "where its settings came from, in the journal" journal_has \
+    "Room settings from /etc/velkorand-kiosk/room.txt: broker 127.0.0.1, port $port, topic machine/kiosk"
+mosquitto_sub -h 127.0.0.1 -p "$port" -t machine/kiosk/search -C 1 -W 30 >"$work/search" 2>&1 &
+listener=$!
+wait_for 20 kiosk_shown
+play_by_taps "Anna de Vries" "Nederland"
+wait "$listener"
+check "a game by taps: its search at the broker" grep -qxF \
+    '{"name":"Anna de Vries","country":"Nederland","found":true,"city":"Utrecht","result":"Ga naar kamer 3 en zoek onder de blauwe lamp."}' \
+    "$work/search"
+mosquitto_pub -h 127.0.0.1 -p "$port" -t machine/kiosk/command -m '{"command": "reset"}'
+check "the game master's reset closes the popup" wait_for 5 popup_gone
+hint_yellow='#FFF4C2'
+hint_shown() { screen_to "$work/hint.png" && (($(pixels_of "$work/hint.png" "$hint_yellow") > 10000)); }
+mosquitto_pub -h 127.0.0.1 -p "$port" -t machine/kiosk/command \
+    -m '{"command": "hint", "text": "Kijk onder de blauwe lamp", "seconds": 30}'
+check "a hint over the form" wait_for 5 hint_shown
+hint_alone() {  # the hint's panel alone, which OCR reads apart from the keys
+    local box
+    local box w h x y
+    box=$(colour_box "$work/hint.png" "$hint_yellow") && read -r w h x y <<<"$box" &&
+        convert "$work/hint.png" -crop "${w}x${h}+${x}+${y}" +repage "$work/hint-only.png" &&
+        if [[ -n ${SCREENSHOTS:-} ]]; then cp "$work/hint-only.png" "$SCREENSHOTS/$release-hint-only.png"; fi &&
+        text_of "$work/hint-only.png"
+}
+# The panel may be on the screen a moment before its text.
+check "readable" wait_for 5 eval 'hint_shown && contains "$(hint_alone)" "blauwe lamp"'
+mosquitto_pub -h 127.0.0.1 -p "$port" -t machine/kiosk/command -m '{"command": "reset"}'
+check "and gone at the next reset" wait_for 5 not hint_shown
+printf '%s\n' "$shipped_room" >"$root/etc/velkorand-kiosk/room.txt"
+in_machine systemctl restart "$unit"
+offline() { [[ $(retained_status machine/kiosk) == '{"online":false}' ]]; }
+check "the session stopped for its restart: its status says offline" wait_for 10 offline
+wait_for 20 kiosk_shown
+stop_broker
 
 # The operator turns the kiosk's own keyboard off, as the operators' guide shows, and back on.
 options=$root/etc/default/velkorand-kiosk-session

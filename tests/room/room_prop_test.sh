@@ -13,41 +13,20 @@ kiosk=$1 close_window=$2 resources=$3
 report_name="room prop"
 work=$(mktemp -d)
 kiosk_pid=
-broker_pid=
 listener_pid=
 # shellcheck source=../x_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
 cleanup() {
-    for process in "$kiosk_pid" "$listener_pid" "$broker_pid"; do
+    for process in "$kiosk_pid" "$listener_pid"; do
         [[ -n $process ]] && kill -9 "$process" 2>/dev/null
     done
+    stop_broker
     rm -rf "$work"
 }
 trap cleanup EXIT
 
-free_port() {
-    python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-port=$(free_port) secure_port=$(free_port)
-mosquitto_passwd -b -c "$work/passwords" spelleider geheim 2>/dev/null
-chmod 600 "$work/passwords"
-cat >"$work/broker.conf" <<CONF
-per_listener_settings true
-user root
-persistence false
-listener $port 127.0.0.1
-allow_anonymous true
-listener $secure_port 127.0.0.1
-allow_anonymous false
-password_file $work/passwords
-CONF
-broker_up() { mosquitto_pub -h 127.0.0.1 -p "$port" -t probe -m up -q 1 2>/dev/null; }
-start_broker() {
-    mosquitto -c "$work/broker.conf" >>"$work/broker.log" 2>&1 &
-    broker_pid=$!
-    wait_for 10 broker_up
-}
-stop_broker() { kill "$broker_pid" 2>/dev/null; wait "$broker_pid" 2>/dev/null; broker_pid=; }
+# shellcheck source=test_broker.sh
+source "$(dirname "${BASH_SOURCE[0]}")/test_broker.sh"
 wait_for() {  # seconds, then a command that must come to succeed
     local seconds=$1
     shift
@@ -61,9 +40,6 @@ listen() {  # topic prefix
     sleep 0.3
 }
 stop_listening() { kill "$listener_pid" 2>/dev/null; wait "$listener_pid" 2>/dev/null; listener_pid=; }
-retained_status() {  # topic prefix; the retained status, as a new controller finds it
-    mosquitto_sub -h 127.0.0.1 -p "$port" -t "$1/status" -C 1 -W 2 2>/dev/null
-}
 status_is() { [[ $(retained_status "$1") == "$2" ]]; }
 seen() { grep -qxF "$1" "$work/seen"; }
 logged() { grep -qxF "$1" "$work/out"; }
