@@ -32,6 +32,7 @@ licence_of() {  # a library's path or file name
         */libspng_static.a) echo libspng ;;
         */libpixman-1.a) echo pixman ;;
         */libz.a | zlib1.dll) echo zlib ;;
+        */libmosquitto_static.a) echo mosquitto ;;
         *) return 1 ;;
     esac
 }
@@ -41,7 +42,7 @@ source_of() {  # licence folder
     case $1 in
         tcl) echo tcl8.6 ;;
         tk) echo tk8.6 ;;
-        icu | libspng | pixman | zlib) echo "$1" ;;
+        icu | libspng | pixman | zlib | mosquitto) echo "$1" ;;
         *) return 1 ;;
     esac
 }

@@ -30,7 +30,7 @@ SetDateSave off
 ; Every user of the machine, by its well-known SID, whatever the system's language.
 !define USERS "*S-1-5-32-545"
 !define NOT_CHANGEABLE "The data folder ${DATA_FOLDER} could not be made changeable for the machine's users: editing in.txt there needs an administrator."
-!define REMOVE_DATA "Also remove the data folder ${DATA_FOLDER}, with in.txt, the logo and kiosk.log?$\n$\nChoose No to keep them for a later install."
+!define REMOVE_DATA "Also remove the data folder ${DATA_FOLDER}, with in.txt, the logo, the room settings and kiosk.log?$\n$\nChoose No to keep them for a later install."
 
 Name "Velkorand Escaperoom"
 OutFile "${OUTFILE}"
@@ -181,6 +181,7 @@ Section
     SetOverwrite off
     File "${SOURCE}\in.txt"
     File "${SOURCE}\brevolt.png"
+    File "${SOURCE}\room.txt"
     SetOverwrite on
     SetOutPath "$INSTDIR"
 

@@ -215,6 +215,50 @@ check_output=$(cd "$work/names" && wine "$windows_package\\velkorand-check.exe" 
 check "the data check reads a file named \"Łódź 漢字.txt\"" test "$check_output" == \
     "$(printf '%s\n' "Łódź 漢字.txt: encoding utf-8" "Łódź 漢字.txt: 12 records, no findings")"
 
+# The kiosk as a prop of the room under Wine, against a broker on the host's loopback.
+# shellcheck source=../room/test_broker.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../room/test_broker.sh"
+trap 'stop_broker; cleanup' EXIT
+wait_for() {  # seconds, then a command that must come to succeed
+    local seconds=$1
+    shift
+    for _ in $(seq $((seconds * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    return 1
+}
+status_is() { [[ $(retained_status windows/kiosk) == "$1" ]]; }
+check "a room's broker" start_broker
+cp "$package/room.txt" "$work/room-as-shipped.txt"
+printf 'broker = 127.0.0.1\r\nport = %s\r\ntopic = windows/kiosk\r\n' "$port" >"$package/room.txt"
+mosquitto_sub -h 127.0.0.1 -p "$port" -t windows/kiosk/search -C 1 -W 60 >"$work/search" 2>&1 &
+listener=$!
+start_kiosk "$windows_package\\velkorand-kiosk.exe" "$work/elsewhere"
+if main=$(window_named 60 "Velkorand Escaperoom"); then
+    check "with the room settings of Notepad's line ends, online at the broker" wait_for 15 \
+        status_is '{"online":true,"records":12}'
+    search "$main" "Anna de Vries" "Nederland"
+    wait "$listener"
+    check "a typed search at the broker" grep -qxF \
+        '{"name":"Anna de Vries","country":"Nederland","found":true,"city":"Utrecht","result":"Ga naar kamer 3 en zoek onder de blauwe lamp."}' \
+        "$work/search"
+    mosquitto_pub -h 127.0.0.1 -p "$port" -t windows/kiosk/command -m '{"command": "reset"}'
+    check "the game master's reset closes the popup" no_window_named 5 Resultaat
+    mosquitto_pub -h 127.0.0.1 -p "$port" -t windows/kiosk/command \
+        -m '{"command": "hint", "text": "Kijk onder de blauwe lamp"}'
+    if hint=$(window_named 10 Hint); then
+        sleep 1
+        check "a hint shows its text" contains "$(text_in "$hint")" "blauwe lamp"
+    else
+        check "a hint opens its window" false
+    fi
+    check "the kiosk ends with status 0" close_and_expect_status_0 "$main"
+    check "and says offline" status_is '{"online":false}'
+else
+    check "the kiosk with room settings opens its window" false
+    cat "$work/out"
+fi
+cp "$work/room-as-shipped.txt" "$package/room.txt"
+stop_broker
+
 # A screen scaled to 150 %, in a prefix of its own, with a logo of one flat colour to measure.
 export WINEPREFIX="$work/prefix-144-dpi"
 wineboot -i >/dev/null 2>&1
