@@ -33,6 +33,8 @@ report_name="kiosk machine"
 source "$(dirname "${BASH_SOURCE[0]}")/clean_root.sh"
 # shellcheck source=kiosk_by_taps.sh
 source "$(dirname "${BASH_SOURCE[0]}")/kiosk_by_taps.sh"
+# shellcheck source=../room/test_broker.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../room/test_broker.sh"
 machine_py="$(dirname "${BASH_SOURCE[0]}")/machine.py"
 
 case $(dpkg-deb -f "$kiosk_deb" Version) in
@@ -79,6 +81,12 @@ mkdir -p "$root/var/tmp/debs" && cp "$kiosk_deb" "$session_deb" "$root/var/tmp/d
 check "apt installs both .debs" in_new_root sh -c \
     "apt-get install -y -qq --no-install-recommends /var/tmp/debs/*.deb"
 check "systemctl enable turns the session on" in_new_root systemctl enable velkorand-kiosk-session
+# The machine's network, for the room's broker: qemu's user network, whose 10.0.2.2 is the host's
+# loopback, by DHCP through systemd's own network service. (The card needs no boot code of its
+# own, which qemu would look for in a package the test does not install: no romfile.)
+mkdir -p "$root/etc/systemd/network"
+printf '[Match]\nName=en*\n[Network]\nDHCP=ipv4\n' >"$root/etc/systemd/network/20-test-network.network"
+in_new_root systemctl enable systemd-networkd
 rm -r "$root/var/tmp/debs"
 unmount_root
 echo "/dev/vda / ext4 errors=remount-ro 0 1" >"$root/etc/fstab"
@@ -101,7 +109,8 @@ power_on() {
         -append "root=/dev/vda rw console=ttyAMA0" \
         -drive "if=none,file=$machine/disk.raw,format=raw,id=disk" -device virtio-blk-pci,drive=disk \
         -device virtio-gpu-pci,id=gpu0,xres=$screen_width,yres=$screen_height \
-        -device virtio-keyboard-pci -device virtio-tablet-pci -nic none \
+        -device virtio-keyboard-pci -device virtio-tablet-pci \
+        -netdev user,id=network -device virtio-net-pci,netdev=network,romfile= \
         -chardev "socket,id=serial,path=$machine/serial.sock,server=on,wait=off,logfile=$machine/serial.log" \
         -serial chardev:serial -qmp "unix:$machine/qmp.sock,server=on,wait=off" \
         >>"$machine/qemu.log" 2>&1 &
@@ -115,7 +124,7 @@ power_cut() {
     wait "$qemu" 2>/dev/null
     qemu=
 }
-trap 'if [[ -n $qemu ]]; then kill -9 "$qemu"; fi; close_roots; rm -rf "$work"' EXIT
+trap 'if [[ -n $qemu ]]; then kill -9 "$qemu"; fi; stop_broker; close_roots; rm -rf "$work"' EXIT
 on_machine() { "$machine_py" console "$machine/serial.sock" "$*"; }
 since_power_on() { awk -v a="$powered_on" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f s", b - a }'; }
 
@@ -232,6 +241,29 @@ check "a hung cage: the session says so and starts again" wait_for 120 hung_said
 on_machine "umount /usr/bin/cage && rm /var/tmp/hung-cage"
 # No kiosk ran while cage hung: a kiosk process now is a new start.
 check "cage back, the session shows the kiosk again by itself" wait_for 120 new_kiosk_shown
+
+# The machine as a prop of the room: a broker on the host, reached at 10.0.2.2; the room
+# settings written as an operator writes them, and the session started again.
+check "a room's broker on the host" start_broker
+before=$(kiosk_process)
+on_machine "cp /etc/velkorand-kiosk/room.txt /var/tmp/room-as-shipped.txt &&
+    printf 'broker = 10.0.2.2\nport = $port\ntopic = pi/kiosk\n' >/etc/velkorand-kiosk/room.txt &&
+    systemctl restart velkorand-kiosk-session"
+check "restarted with room settings, the kiosk on the screen" wait_for 120 new_kiosk_shown "$before"
+online() { [[ $(retained_status pi/kiosk) == '{"online":true,"records":12}' ]]; }
+check "and online at the broker" wait_for 60 online
+hint_shown() { screen_to "$work/hint.png" && (($(pixels_of "$work/hint.png" '#FFF4C2') > 10000)); }
+mosquitto_pub -h 127.0.0.1 -p "$port" -t pi/kiosk/command -m '{"command": "hint", "text": "Kijk onder de lamp"}'
+check "the game master's hint on the screen" wait_for 30 hint_shown
+mosquitto_pub -h 127.0.0.1 -p "$port" -t pi/kiosk/command -m '{"command": "reset"}'
+check "gone at the reset" wait_for 30 not hint_shown
+before=$(kiosk_process)
+on_machine "cp /var/tmp/room-as-shipped.txt /etc/velkorand-kiosk/room.txt && sync &&
+    systemctl restart velkorand-kiosk-session"
+offline() { [[ $(retained_status pi/kiosk) == '{"online":false}' ]]; }
+check "its session stopped for a restart, the kiosk says offline" wait_for 60 offline
+wait_for 120 new_kiosk_shown "$before"
+stop_broker
 if [[ $power_cuts == no ]]; then
     power_cut
     report
