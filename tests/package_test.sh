@@ -64,8 +64,9 @@ if [[ $depends != *libtk8.6* ]]; then
     failures=$((failures + 1))
 fi
 dpkg-deb -x "$deb" "$work/deb"
-if ! zcat "$work/deb/usr/share/doc/velkorand-kiosk/operators.md.gz" | head -n 1 |
-    grep -qx "# The Velkorand kiosk: a guide for operators"; then
+# sed reads the whole guide: a reader that stops early would fail zcat's write, and the pipe.
+if [[ $(zcat "$work/deb/usr/share/doc/velkorand-kiosk/operators.md.gz" | sed -n 1p) != \
+    "# The Velkorand kiosk: a guide for operators" ]]; then
     echo ".deb: no operators' guide in /usr/share/doc/velkorand-kiosk"
     failures=$((failures + 1))
 fi
