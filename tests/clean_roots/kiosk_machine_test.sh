@@ -75,6 +75,9 @@ if [[ ! -f $machine_tarball || $machine_tarball -ot $(root_tarball "$release" ar
 fi
 
 mkdir -p "$root" && tar -C "$root" -xf "$machine_tarball" && opened_roots+=("$root")
+# apt's binary caches, which apt makes again when they are missing: one made under emulation in a
+# chroot has been seen to crash apt there at its next "Reading package lists" (qemu-user 7.2).
+rm -f "$root"/var/cache/apt/*.bin
 mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 mkdir -p "$root/var/tmp/debs" && cp "$kiosk_deb" "$session_deb" "$root/var/tmp/debs/"
