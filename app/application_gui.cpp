@@ -36,6 +36,7 @@ ApplicationGUI::ApplicationGUI(tk::Window main_window, DataPreload data_file_to_
     : root(std::move(main_window)),
       mode(options.mode),
       with_keyboard(options.on_screen_keyboard),
+      keyboard_layout(options.keyboard_layout),
       scale(DisplayScale::of(toolkit())),
       default_font(toolkit(), "Arial", default_points, "normal"),
       title_font(toolkit(), "Arial", title_points, "bold"),
@@ -110,7 +111,7 @@ void ApplicationGUI::create_widgets() {
         keyboard = std::make_unique<OnScreenKeyboard>(
             root, root.child("keyboard"),
             KeyboardTarget{widgets.name_entry, widgets.country_entry, search_command->name()},
-            default_font, scale);
+            keyboard_layout, default_font, scale);
         place_under_form(root, keyboard->path());
     }
     if (keys_to_form()) {
@@ -127,9 +128,12 @@ void ApplicationGUI::create_widgets() {
 void ApplicationGUI::fit_to_window(int width, int height) {
     const int design_pixels_wide = scale(design_width);
     const int design_pixels_high = scale(design_height);
+    // A larger window holds the content in its middle; so does a smaller screen in kiosk mode,
+    // where the content shrinks to fit. A smaller window on a desktop shows its top-left part.
     const bool larger = width > design_pixels_wide || height > design_pixels_high;
-    if (larger != centered) {
-        centered = larger;
+    const bool in_the_middle = larger || mode == WindowMode::kiosk;
+    if (in_the_middle != centered) {
+        centered = in_the_middle;
         center_main_window_content(root, centered);
     }
     // A small screen in kiosk mode shows the whole content smaller, down to half its size; a

@@ -72,6 +72,7 @@ private:
     tk::Window root;
     WindowMode mode;
     bool with_keyboard;
+    KeyboardLayout keyboard_layout;
     DisplayScale scale;       // of the display, worked out once
     double content_step = 1;  // by which the content grows with its window
     bool centered = false;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/on_screen_keyboard.h"
 #include "ui/window_mode.h"
 
 namespace kiosk {
@@ -11,6 +12,8 @@ namespace kiosk {
 struct KioskOptions {
     WindowMode mode = WindowMode::desktop;  // kiosk mode with `--kiosk`
     bool on_screen_keyboard = false;        // with `--on-screen-keyboard`
+    // `--on-screen-keyboard=azerty` (or `=qwerty`) also chooses the order of its letters
+    KeyboardLayout keyboard_layout = KeyboardLayout::qwerty;
 };
 
 // The options among `arguments`; other arguments are ignored.

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "gui_fixture.h"
 #include "ui/display_scale.h"
 
@@ -125,6 +129,64 @@ TEST_F(OnScreenKeyboardTest, KeysAreAtLeast48PixelsAt96DpiAndAllShowInTheWindow)
                   window_bottom);
     }
     EXPECT_EQ(keys().size(), 33U);
+}
+
+TEST_F(OnScreenKeyboardTest, AKeyIsLitOnlyWhileItIsPressed) {
+    // The colour a key shows: Tk's active one while the pointer is over it.
+    const auto shown = [&](const std::string& key) {
+        const bool active = widget_option(key, "-state") == "active";
+        return widget_option(key, active ? "-activebackground" : "-background");
+    };
+    const std::string key = key_showing("q");
+    const std::string idle = widget_option(key, "-background");
+    const int x = number("rootx", key) + number("width", key) / 2;
+    const int y = number("rooty", key) + number("height", key) / 2;
+    const std::string press =
+        "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1";
+    ASSERT_EQ(std::system(press.c_str()), 0);
+    pump_for(std::chrono::milliseconds(150));
+    EXPECT_NE(shown(key), idle) << "held down, the key is lit";
+    ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
+    pump_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(widget_option(key, "-state"), "active") << "the pointer stays on the key";
+    EXPECT_EQ(shown(key), idle) << "released, the key under the pointer is not lit";
+
+    const std::string shift = key_showing("↑");
+    click(shift);
+    EXPECT_NE(shown(shift), idle) << "shift, on, stays lit under the pointer";
+    click(shift);
+    EXPECT_EQ(shown(shift), idle) << "shift, off again";
+}
+
+// The AZERTY keys, as a Belgian room's players type.
+class AzertyKeyboardTest : public OnScreenKeyboardTest {
+protected:
+    void SetUp() override {
+        folder.write("in.txt", "Émilie Dubois,België,Gent,Het boek met de rode kaft.\n");
+        std::filesystem::copy(source_resource("brevolt.png"), folder.path() / "brevolt.png");
+        start_kiosk(false, kiosk_options({"velkorand-kiosk", "--on-screen-keyboard=azerty"}));
+        pump_for(std::chrono::milliseconds(100));
+    }
+    // The letters of a row of keys, left to right.
+    std::string row_letters(const std::string& row) {
+        std::string letters;
+        for (const auto& key : children(row)) {
+            const std::string label = widget_option(key, "-text");
+            if (label.size() == 1) {
+                letters += label;
+            }
+        }
+        return letters;
+    }
+};
+
+TEST_F(AzertyKeyboardTest, TheLettersStandAsOnABelgianKeyboardAndTypeThemselves) {
+    EXPECT_EQ(row_letters(".keyboard.row0"), "azertyuiop");
+    EXPECT_EQ(row_letters(".keyboard.row1"), "qsdfghjklm");
+    EXPECT_EQ(row_letters(".keyboard.row2"), "wxcvbn'-");
+    tap({"↑", "M", "a", "w", "z", "q"});
+    EXPECT_EQ(text({".name_entry", "get"}), "Mawzq");
+    EXPECT_EQ(keys().size(), 33U) << "the same keys as QWERTY, in another order";
 }
 
 }  // namespace

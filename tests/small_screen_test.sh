@@ -77,10 +77,13 @@ check "the logo, labels, fields, button, status line and keys all show (${#form[
     test "${#form[@]}" -eq 40
 check "every one whole on the screen" whole "$(printf '%s\n' "${form[@]}")"
 check "no two overlap" apart "$(printf '%s\n' "${form[@]}")"
-# A key 48 pixels wide at 96 DPI at step 1, shrunk at most to three quarters on these screens.
+# A key 48 pixels wide at 96 DPI at step 1, shrunk at most to three quarters on these screens;
+# on a 3.5-inch screen (480x320) the content shrinks to about half, and the keys with it.
 read -r _ _ key_width key_height <<<"${form[7]}"
-check "a key at least 36 pixels square (${key_width}x${key_height})" \
-    test "$key_width" -ge 36 -a "$key_height" -ge 36
+smallest_key=36
+((screen_height < 400)) && smallest_key=24
+check "a key at least $smallest_key pixels square (${key_width}x${key_height})" \
+    test "$key_width" -ge "$smallest_key" -a "$key_height" -ge "$smallest_key"
 
 # The keys by their places: three rows of eleven.
 keys=("${form[@]:7}")
@@ -116,6 +119,16 @@ over_the_form() {
     comm -13 <(printf '%s\n' "${form[@]}" | sort) <(leaves "$main" | sort) | sort -k2,2n -k1,1n
 }
 middle_of() { read -r x y w h <<<"$1" && echo "$((x + w / 2)) $((y + h / 2))"; }
+
+# The content stands in the middle of the screen, not in a corner with a band right and below.
+in_the_middle() {
+    local size place width left top
+    IFS=+ read -r size left top <<<"$(around "$(printf '%s\n' "${form[@]}")")"
+    width=${size%x*}
+    ((left - (screen_width - left - width) <= 4 && (screen_width - left - width) - left <= 4)) ||
+        { echo "content ${size} at +${left}+${top}"; return 1; }
+}
+check "the content stands in the middle of the screen" in_the_middle
 
 # The name field has the keys from the start.
 tap shift

@@ -20,11 +20,18 @@ struct Layer {
     std::array<std::string_view, OnScreenKeyboard::letter_keys> capital;
 };
 
-constexpr Layer plain_letters = {
+constexpr Layer qwerty_letters = {
     {"q", "w", "e", "r", "t", "y", "u", "i", "o", "p", "a", "s", "d", "f",
      "g", "h", "j", "k", "l", "'", "z", "x", "c", "v", "b", "n", "m", "-"},
     {"Q", "W", "E", "R", "T", "Y", "U", "I", "O", "P", "A", "S", "D", "F",
      "G", "H", "J", "K", "L", "'", "Z", "X", "C", "V", "B", "N", "M", "-"}};
+
+// As a Belgian keyboard has them, M at the end of the second row.
+constexpr Layer azerty_letters = {
+    {"a", "z", "e", "r", "t", "y", "u", "i", "o", "p", "q", "s", "d", "f",
+     "g", "h", "j", "k", "l", "m", "w", "x", "c", "v", "b", "n", "'", "-"},
+    {"A", "Z", "E", "R", "T", "Y", "U", "I", "O", "P", "Q", "S", "D", "F",
+     "G", "H", "J", "K", "L", "M", "W", "X", "C", "V", "B", "N", "'", "-"}};
 
 // ß has no capital of its own in names: it stays as it is.
 constexpr Layer accented_letters = {
@@ -33,17 +40,25 @@ constexpr Layer accented_letters = {
     {"É", "È", "Ê", "Ë", "Á", "À", "Â", "Ä", "Å", "Æ", "Í", "Ì", "Î", "Ï",
      "Ó", "Ò", "Ô", "Ö", "Ø", "Œ", "Ú", "Ù", "Û", "Ü", "Ç", "Ñ", "ß", "Ÿ"}};
 
+const Layer& layer_of(KeyboardLayout layout, bool accents) {
+    if (accents) {
+        return accented_letters;
+    }
+    return layout == KeyboardLayout::azerty ? azerty_letters : qwerty_letters;
+}
+
 // One transparent pixel.
 constexpr unsigned char no_pixel[4] = {0, 0, 0, 0};
 
 }  // namespace
 
 OnScreenKeyboard::OnScreenKeyboard(const tk::Window& root, std::string path,
-                                   KeyboardTarget keyboard_target, const tk::Font& key_font,
-                                   const DisplayScale& scale)
+                                   KeyboardTarget keyboard_target, KeyboardLayout letter_layout,
+                                   const tk::Font& key_font, const DisplayScale& scale)
     : toolkit(root.toolkit()),
       frame(std::move(path)),
       target(std::move(keyboard_target)),
+      layout(letter_layout),
       font(key_font.name()),
       sizer(toolkit, 1, 1, no_pixel) {
     toolkit.call({"frame", frame});
@@ -61,7 +76,7 @@ OnScreenKeyboard::OnScreenKeyboard(const tk::Window& root, std::string path,
         }
         for (std::size_t place = 0; place < row_lengths[row]; ++place, ++letter) {
             add_key(row_frame, "letter" + std::to_string(letter), 1, [this, letter] {
-                const Layer& layer = accents ? accented_letters : plain_letters;
+                const Layer& layer = layer_of(layout, accents);
                 type(shifted ? layer.capital[letter] : layer.small[letter]);
                 if (shifted) {
                     shifted = false;
@@ -107,7 +122,7 @@ void OnScreenKeyboard::add_key(const std::string& row, std::string name, int wid
                   "-background",
                   key_background,
                   "-activebackground",
-                  pressed_background,
+                  key_background,
                   "-padx",
                   0,
                   "-pady",
@@ -119,6 +134,15 @@ void OnScreenKeyboard::add_key(const std::string& row, std::string name, int wid
                   "-command",
                   commands.back()->name()});
     toolkit.call({"pack", path, "-side", "left"});
+    // Tk lights a button the pointer is over, and on a touch screen the pointer stays where the
+    // last tap was: a key is lit only from its press to its release. The widget's own bindings
+    // run before its class's, whose release runs the key's action.
+    std::string lit = "%W configure -activebackground ";
+    lit.append(pressed_background);
+    std::string unlit = "%W configure -activebackground ";
+    unlit.append(key_background);
+    toolkit.call({"bind", path, "<ButtonPress-1>", lit});
+    toolkit.call({"bind", path, "<ButtonRelease-1>", unlit});
     keys.push_back({path, width_in_keys});
 }
 
@@ -135,13 +159,15 @@ void OnScreenKeyboard::set_scale(const DisplayScale& scale) {
 }
 
 void OnScreenKeyboard::show_letters() {
-    const Layer& layer = accents ? accented_letters : plain_letters;
+    const Layer& layer = layer_of(layout, accents);
     for (std::size_t letter = 0; letter < letter_keys; ++letter) {
         toolkit.call({letter_key_paths[letter], "configure", "-text",
                       shifted ? layer.capital[letter] : layer.small[letter]});
     }
+    // Shift while on is lit whether or not the pointer rests on it.
+    const char* shift_background = shifted ? pressed_background : key_background;
     toolkit.call({shift_key, "configure", "-relief", shifted ? "sunken" : "raised", "-background",
-                  shifted ? pressed_background : key_background});
+                  shift_background, "-activebackground", shift_background});
     toolkit.call({layer_key, "configure", "-text", accents ? "abc" : "àé"});
 }
 

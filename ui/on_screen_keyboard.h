@@ -14,6 +14,9 @@
 
 namespace kiosk {
 
+// The order of the letter keys: QWERTY, or AZERTY as Belgian rooms type.
+enum class KeyboardLayout { qwerty, azerty };
+
 // What the keyboard types into and what its search key does.
 struct KeyboardTarget {
     std::string first_field;     // typed into when neither field has the focus
@@ -22,17 +25,18 @@ struct KeyboardTarget {
 };
 
 // The kiosk's own keyboard, for a touch screen with none: three rows of Tk buttons, the letters
-// in QWERTY order with hyphen and apostrophe, or in their place a layer of the accented letters
-// that names and countries are written with; backspace, the search, shift for one capital, the
-// layer's switch and space. A key types into the field that has the focus and never takes the
+// in QWERTY or AZERTY order with hyphen and apostrophe, or in their place a layer of the accented
+// letters that names and countries are written with; backspace, the search, shift for one capital,
+// the layer's switch and space. A key types into the field that has the focus and never takes the
 // focus itself, so a tap on a field chooses where the letters go, and a physical keyboard works
-// alongside.
+// alongside. A key shows lit only while it is pressed: on a touch screen the pointer stays where
+// the last tap was.
 class OnScreenKeyboard {
 public:
-    // Builds the keyboard as the frame `path`, its labels in `font`, its keys sized by `scale`;
-    // the caller places the frame.
+    // Builds the keyboard as the frame `path`, its letters in `layout`'s order, its labels in
+    // `font`, its keys sized by `scale`; the caller places the frame.
     OnScreenKeyboard(const tk::Window& root, std::string path, KeyboardTarget target,
-                     const tk::Font& font, const DisplayScale& scale);
+                     KeyboardLayout layout, const tk::Font& font, const DisplayScale& scale);
     OnScreenKeyboard(const OnScreenKeyboard&) = delete;
     OnScreenKeyboard& operator=(const OnScreenKeyboard&) = delete;
 
@@ -60,6 +64,7 @@ private:
     tk::Toolkit& toolkit;
     std::string frame;
     KeyboardTarget target;
+    KeyboardLayout layout;
     std::string font;
     tk::Photo sizer;  // an empty picture, so that the keys' sizes are in pixels
     std::vector<Key> keys;

@@ -264,6 +264,17 @@ check "ON_SCREEN_KEYBOARD=no and a restart: the kiosk without its keyboard" \
     keyboard_restarted no && sleep 1 && check "and no keys on the screen" not keys_shown
 check "ON_SCREEN_KEYBOARD=yes and a restart: with it again" keyboard_restarted yes &&
     check "and its keys on the screen" wait_for 5 keys_shown
+# The keys in a Belgian room's order: the session asks the kiosk for them.
+kiosk_has_azerty() {
+    in_machine sh -c 'for process in /proc/[0-9]*; do
+        [ "$(cat "$process/comm" 2>/dev/null)" = velkorand-kiosk ] &&
+            tr "\0" "\n" <"$process/cmdline" | grep -qx -- --on-screen-keyboard=azerty && exit 0
+    done; exit 1'
+}
+sed -i 's/^KEYBOARD_LAYOUT=.*/KEYBOARD_LAYOUT=azerty/' "$options"
+in_machine systemctl restart "$unit" && wait_for 20 kiosk_shown
+check "KEYBOARD_LAYOUT=azerty and a restart: the kiosk's keys in AZERTY order" kiosk_has_azerty
+sed -i 's/^KEYBOARD_LAYOUT=.*/KEYBOARD_LAYOUT=qwerty/' "$options"
 
 # The session watches cage. Here cage is stood in for by a script of the test's, bound over it:
 # one that hangs, and one that crashes unless it renders in software, as cage does on a machine
