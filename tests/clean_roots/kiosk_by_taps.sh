@@ -11,10 +11,11 @@ pixels_of() {
 
 # The form's parts on the screen in $work/form.png, screen_width wide: the keys' box (keys_x,
 # keys_y, keys_width, keys_height) in the keys' colour, the logo's, the fields' (white, between
-# the logo and the keys) and the country field's row in them (country_row).
+# the logo and the keys) and the country field's row in them (country_row). The logo is found by
+# logo_colour, the shipped logo's blue unless the test gave the kiosk another.
 locate_form() {
     read -r keys_width keys_height keys_x keys_y < <(colour_box "$work/form.png" "$key_grey")
-    read -r _ logo_height _ logo_y < <(colour_box "$work/form.png" "$logo_blue")
+    read -r _ logo_height _ logo_y < <(colour_box "$work/form.png" "${logo_colour:-$logo_blue}")
     convert "$work/form.png" -crop "${screen_width}x$((keys_y - logo_y - logo_height))+0+$((logo_y + logo_height))" \
         +repage "$work/fields.png"
     read -r fields_width _ fields_x _ < <(colour_box "$work/fields.png" "$entry_white")

@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# The Raspberry Pi card, tested on the image file itself. Before the first start its FAT
+# partition is edited as a PC edits it (mtools, no mount): Notepad's in.txt with CR LF and a
+# byte-order mark, another logo, kiosk.txt with CR LF and a setting that cannot be used; the
+# file grows as a bigger card would. Then it starts under qemu-system-aarch64 -M virt with the
+# kernel, initramfs and command line from its own FAT partition (one virtio-gpu screen, keyboard,
+# tablet, QMP; the test adds to the command line only qemu's serial console and systemd telling
+# each unit there): the root grown, the operator's records in the journal and their logo on the
+# screen, a game by taps, SSH with the operator's key alone (the test's way in, as an
+# operator's); at a later start the keyboard off, a new in.txt and time zone, from an edit of the
+# card. Five power cuts (while the first start grows the root, with the popup open, right after
+# the edit was applied, as a later start reads the card's settings, ten seconds into a later
+# start) each leave a card that starts to the kiosk with its FAT partition untouched, byte for
+# byte, and its root clean; switched off at the end, fsck finds both clean. Last, the same card
+# on the Pi's own device tree (-M raspi3b, the card as its SD card, a power of two in size): it
+# finds its root there and starts the session, as its serial console shows.
+#
+# With SCREENSHOTS set, the last screen of each kind read is kept there.
+#
+# Usage: card_image_test.sh IMAGE.img.xz
+set -uo pipefail
+image_xz=$1
+report_name="Raspberry Pi card"
+work=$(mktemp -d)
+qemu=
+trap 'if [[ -n $qemu ]]; then kill -9 "$qemu" 2>/dev/null; fi; rm -rf "$work"' EXIT
+here=$(dirname "${BASH_SOURCE[0]}")
+# shellcheck source=../x_session.sh
+source "$here/../x_session.sh"
+# shellcheck source=../clean_roots/kiosk_by_taps.sh
+source "$here/../clean_roots/kiosk_by_taps.sh"
+machine_py="$here/../clean_roots/machine.py"
+# The screen as qemu draws it; the picture the kiosk draws is turned by `turned` degrees
+# clockwise (kiosk.txt's SCREEN_ROTATION), whose size locate_form reads as screen_width.
+physical_width=1024 physical_height=600 turned=0
+screen_width=$physical_width screen_height=$physical_height
+
+card=$work/card.img
+check "the image unpacks" sh -c "xz -dc '$image_xz' >'$card'"
+table=$(sfdisk -J "$card")
+first_sector() { jq -r ".partitiontable.partitions[$1].start" <<<"$table"; }
+check "an MBR table of two partitions, the first FAT32 (LBA)" test \
+    "$(jq -r '.partitiontable.label, (.partitiontable.partitions | length), .partitiontable.partitions[0].type' <<<"$table" | tr '\n' ' ')" \
+    = "dos 2 c "
+fat="$card@@$(($(first_sector 0) * 512))"
+check "the FAT partition is labelled RASPIFIRM" sh -c "mlabel -s -i '$fat' :: | grep -q RASPIFIRM"
+check "it holds the operator's files" eval 'mdir -i "$fat" ::in.txt ::brevolt.png ::room.txt ::kiosk.txt >/dev/null'
+
+# The operator's edits on a PC: a record of their own in Notepad's way, their logo in another
+# colour than the shipped one, and settings with CR LF, one of them unusable, and their key.
+crlf() { sed 's/$/\r/'; }
+{
+    printf '\xef\xbb\xbf'
+    printf '%s\n' "Operator Kaart,Nederland,Gent,Het kaartje onder de mat." \
+        "Tweede Speler,Belgie,Brugge,De sleutel in de kast." | crlf
+} >"$work/in.txt"
+logo_colour='#8E2C6E'
+convert -size 400x130 "xc:$logo_colour" "$work/brevolt.png"
+ssh-keygen -q -t ed25519 -N '' -C card-test -f "$work/key"
+mcopy -i "$fat" ::kiosk.txt "$work/kiosk-as-shipped.txt"
+settings() {  # NAME=value lines over the shipped ones, with CR LF, into the card's kiosk.txt
+    local line
+    cp "$work/kiosk-as-shipped.txt" "$work/kiosk.txt"
+    for line in "$@"; do
+        sed -i "s|^${line%%=*}=.*|$line|" "$work/kiosk.txt"
+    done
+    crlf <"$work/kiosk.txt" >"$work/kiosk-crlf.txt"
+    mcopy -o -i "$fat" "$work/kiosk-crlf.txt" ::kiosk.txt
+}
+settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" HOSTNAME=kamer-drie TIME_ZONE=Europe/Brussels \
+    SCREEN_ROTATION=45
+check "the operator's files copied onto the card" mcopy -o -i "$fat" "$work/in.txt" "$work/brevolt.png" ::
+# A bigger card: 8 GiB, a power of two as the Pi's SD card must be under qemu.
+image_bytes=$(stat -c %s "$card")
+truncate -s 8G "$card"
+echo "image: $((image_bytes / 1048576)) MiB, on a card of 8 GiB"
+
+# The kernel, initramfs and command line the Pi's firmware starts, from the card itself.
+boot=$work/boot
+mkdir -p "$boot"
+kernel=$(mdir -b -i "$fat" '::vmlinuz-*' | head -n 1)
+initrd=$(mdir -b -i "$fat" '::initrd.img-*' | head -n 1)
+mcopy -i "$fat" "$kernel" "$boot/vmlinuz" && mcopy -i "$fat" "$initrd" "$boot/initrd.img" &&
+    mcopy -i "$fat" ::cmdline.txt "$boot/cmdline.txt" && mcopy -i "$fat" ::bcm2837-rpi-3-b.dtb "$boot/"
+command_line=$(tr -d '\r\n' <"$boot/cmdline.txt")
+check "the command line names the root by its label, quietly" eval \
+    '[[ $command_line == *root=LABEL=RASPIROOT* && $command_line == *quiet* && $command_line != *tty0* ]]'
+
+ssh_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+power_on() {
+    rm -f "$work/qmp.sock"
+    : >"$work/serial.log"
+    qemu-system-aarch64 -M virt -cpu cortex-a72 -smp 2 -m 2048 -nodefaults -display none \
+        -kernel "$boot/vmlinuz" -initrd "$boot/initrd.img" \
+        -append "$command_line console=ttyAMA0 systemd.show_status=true" \
+        -drive "if=none,file=$card,format=raw,id=disk" -device virtio-blk-pci,drive=disk \
+        -device virtio-gpu-pci,id=gpu0,xres=$screen_width,yres=$screen_height \
+        -device virtio-keyboard-pci -device virtio-tablet-pci \
+        -netdev "user,id=network,hostfwd=tcp:127.0.0.1:$ssh_port-:22" \
+        -device virtio-net-pci,netdev=network,romfile= \
+        -serial "file:$work/serial.log" -qmp "unix:$work/qmp.sock,server=on,wait=off" \
+        >>"$work/qemu.log" 2>&1 &
+    qemu=$!
+    powered_on=$(date +%s.%N)
+}
+qmp() { "$machine_py" qmp "$work/qmp.sock" "$@"; }
+# Off once the card is written, as the operator's power switch is after the kiosk showed.
+power_off() {
+    on_card "systemctl poweroff" >/dev/null 2>&1
+    wait_for 120 not kill -0 "$qemu"
+    kill -9 "$qemu" 2>/dev/null
+    wait "$qemu" 2>/dev/null
+    qemu=
+}
+since_power_on() { awk -v a="$powered_on" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f s", b - a }'; }
+on_card() {
+    ssh -q -i "$work/key" -p "$ssh_port" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
+        -o BatchMode=yes -o ConnectTimeout=10 root@127.0.0.1 "$@"
+}
+# The kiosk's picture, turned back upright.
+screen_to() {
+    qmp "{\"execute\": \"screendump\", \"arguments\": {\"filename\": \"$1.ppm\", \"device\": \"gpu0\"}}" &&
+        convert "$1.ppm" -rotate "-$turned" "$1" && rm "$1.ppm" &&
+        if [[ -n ${SCREENSHOTS:-} ]]; then cp "$1" "$SCREENSHOTS/card-$(basename "$1")"; fi
+}
+# A tap at $1 $2 of the kiosk's picture, where the screen shows it turned; the tablet's absolute
+# axes run from 0 to 32767 over the screen.
+tap_at() {
+    local x=$1 y=$2
+    case $turned in
+    90) x=$((physical_width - 1 - $2)) y=$1 ;;
+    esac
+    x=$((x * 32767 / (physical_width - 1))) y=$((y * 32767 / (physical_height - 1)))
+    qmp "{\"execute\": \"input-send-event\", \"arguments\": {\"events\": [
+            {\"type\": \"abs\", \"data\": {\"axis\": \"x\", \"value\": $x}},
+            {\"type\": \"abs\", \"data\": {\"axis\": \"y\", \"value\": $y}}]}}" \
+        '{"execute": "input-send-event", "arguments": {"events": [{"type": "btn", "data": {"down": true, "button": "left"}}]}}' \
+        '{"execute": "input-send-event", "arguments": {"events": [{"type": "btn", "data": {"down": false, "button": "left"}}]}}' \
+        >/dev/null
+    sleep 0.5
+}
+wait_for() {  # seconds, then a command that must come to succeed
+    local seconds=$1 until
+    shift
+    until=$(($(date +%s) + seconds))
+    while (($(date +%s) < until)); do "$@" >/dev/null 2>&1 && return 0; sleep 1; done
+    return 1
+}
+logo_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_colour") > 10000)); }
+keys_shown() { screen_to "$work/keys.png" && (($(pixels_of "$work/keys.png" "$key_grey") > 10000)); }
+journal_has() { on_card "journalctl -b -t '$1' --no-pager -o cat | grep -qxF '$2'"; }
+
+# The card's FAT partition, byte for byte: the kiosk never writes it.
+fat_bytes() { dd if="$card" bs=1M skip=$(($(first_sector 0) / 2048)) count=508 status=none | sha256sum; }
+fat_as_left=$(fat_bytes)
+serial_says() { grep -aq "$1" "$work/serial.log"; }
+cuts=0
+cut_now() {  # the moment, for the figures: qemu ends at once, as the Pi does without power
+    qmp '{"execute": "quit"}' >/dev/null 2>&1
+    wait "$qemu" 2>/dev/null
+    qemu=
+    cuts=$((cuts + 1))
+    echo "cut $cuts: $1"
+}
+# After a cut: the card starts to the kiosk by itself, its FAT partition as the operator left
+# it, the root clean (its journal replayed) and writable, and the records of the in.txt on the
+# card served.
+back_after_cut() {  # the number of records the kiosk must load
+    check "after cut $cuts, the FAT partition is as the operator left it" test "$(fat_bytes)" = "$fat_as_left"
+    power_on
+    check "after cut $cuts, the card starts to the kiosk by itself" wait_for 600 logo_shown
+    echo "power-on to the kiosk after cut $cuts, emulated: $(since_power_on)"
+    check "SSH answers" wait_for 120 on_card true
+    check "the root writable and without errors" on_card \
+        'findmnt -no OPTIONS / | grep -q "^rw" && ! journalctl -b -k --no-pager -o cat | grep -qi "EXT4-fs error"'
+    check "the records of the card's in.txt served" wait_for 30 journal_has velkorand-kiosk "Loaded $1 entries from data file"
+}
+
+# The first start, cut while it grows the root to the whole card.
+power_on
+check "the first start grows the root" wait_for 300 serial_says "Starting.*velkorand-kiosk-grow-root"
+cut_now "during the first start's growing of the root"
+back_after_cut 2
+check "the root grown to the whole card" on_card \
+    '[ "$(($(findmnt -bno SIZE /) > 7 * 1024 * 1024 * 1024))" = 1 ]'
+check "the logo on the screen is the operator's" logo_shown
+check "the setting that cannot be used is said in the journal" journal_has velkorand-kiosk-card \
+    "kiosk.txt, line 21: SCREEN_ROTATION=45 cannot be used (0, 90, 180 or 270): left as it was"
+check "the card's name and time zone from kiosk.txt" on_card \
+    '[ "$(hostname)" = kamer-drie ] && [ "$(readlink /etc/localtime)" = /usr/share/zoneinfo/Europe/Brussels ]'
+check "SSH takes no password" on_card 'sshd -T | grep -qx "passwordauthentication no"'
+check "the FAT partition mounted read-only" on_card 'findmnt -no OPTIONS /boot/firmware | grep -q "^ro,"'
+check "nothing but the kiosk on the screen: no login prompt on tty1" on_card \
+    '! systemctl is-active -q getty@tty1.service'
+
+# A game by taps on the kiosk's keys (drawn in software on the emulated processor, as the booted
+# machine's test shows), cut with the popup open.
+on_card "touch /run/velkorand-kiosk-session/software-rendering && systemctl restart velkorand-kiosk-session"
+sleep 5
+check "restarted in software, the kiosk is on the screen" wait_for 120 logo_shown
+tap_at 1 1 && screen_to "$work/form.png"
+locate_form
+check "the kiosk's own keyboard under the form" test "${keys_width:-0}" -gt 400 -a -n "$country_row"
+play_by_taps "Operator Kaart" "Nederland"
+check "a game typed on the keys: the operator's record's popup" wait_for 15 popup_shown
+cut_now "with the popup open"
+back_after_cut 2
+
+# The operator takes the card out, turns the keyboard off, chooses another time zone and puts in
+# new records, and puts the card back: the next start applies them all; cut right after.
+power_off
+settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" ON_SCREEN_KEYBOARD=no TIME_ZONE=Europe/Amsterdam
+printf '%s\r\n' "Derde Team,Nederland,Delft,Achter het schilderij." "Vierde Team,Nederland,Leiden,x" \
+    "Vijfde Team,Nederland,Zwolle,y" >"$work/in.txt"
+mcopy -o -i "$fat" "$work/in.txt" ::in.txt
+fat_as_left=$(fat_bytes)
+power_on
+check "the next start shows the kiosk" wait_for 600 logo_shown
+echo "power-on to the kiosk, a later start, emulated: $(since_power_on)"
+check "SSH answers" wait_for 120 on_card true
+check "the new records in the journal" journal_has velkorand-kiosk "Loaded 3 entries from data file"
+check "the keyboard off, as kiosk.txt now says: no keys on the screen" not keys_shown
+check "the new time zone" on_card '[ "$(readlink /etc/localtime)" = /usr/share/zoneinfo/Europe/Amsterdam ]'
+cut_now "right after the operator's edit of the card was applied"
+back_after_cut 3
+
+# The screen mounted on its side: the picture turned a quarter clockwise by kiosk.txt, and taps
+# on the turned keys type their letters.
+power_off
+settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" SCREEN_ROTATION=90
+fat_as_left=$(fat_bytes)
+turned=90 screen_width=$physical_height screen_height=$physical_width
+power_on
+check "turned a quarter, the kiosk shows" wait_for 600 logo_shown
+check "SSH answers" wait_for 120 on_card true
+on_card "touch /run/velkorand-kiosk-session/software-rendering && systemctl restart velkorand-kiosk-session"
+sleep 5
+check "restarted in software, the kiosk is on the screen" wait_for 120 logo_shown
+tap_at 1 1 && screen_to "$work/form.png"
+locate_form
+read -r upright_logo_width upright_logo_height _ _ < <(colour_box "$work/form.png" "$logo_colour")
+check "turned back upright, the picture shows the logo upright (${upright_logo_width}x$upright_logo_height)" \
+    test "${upright_logo_width:-0}" -gt $((2 * ${upright_logo_height:-1}))
+play_by_taps "Derde Team" "Nederland"
+check "a game typed on the turned keys: its popup" wait_for 15 popup_shown
+check "the popup closes by itself" wait_for 30 popup_gone
+
+# Cut during a later start, as the card's settings are read, and again ten seconds after systemd
+# began the start.
+power_off
+power_on
+check "a later start reads the card's settings" wait_for 300 serial_says "Starting.*velkorand-kiosk-card"
+cut_now "as a later start read the card's settings"
+back_after_cut 3
+power_off
+power_on
+check "a later start begins" wait_for 300 serial_says "Welcome to"
+sleep 10
+cut_now "ten seconds into a later start"
+back_after_cut 3
+check "the journal keeps the first start's lines through the cuts" on_card \
+    "journalctl -t velkorand-kiosk --no-pager -o cat | grep -qxF 'Loaded 2 entries from data file'"
+power_off
+root_offset=$(($(first_sector 1) * 512))
+check "switched off, the root file system is clean" eval 'e2fsck -fn "$card?offset=$root_offset" >/dev/null 2>&1'
+check "and the FAT partition too" sh -c "dd if='$card' bs=1M skip=4 count=508 status=none >'$work/fat.img' &&
+    fsck.fat -n '$work/fat.img' >/dev/null"
+rm -f "$work/fat.img"
+
+# The same card on the Pi's own device tree: no screen under qemu, its serial console shows the
+# start (the test asks systemd to tell each unit there).
+: >"$work/pi-serial.log"
+qemu-system-aarch64 -M raspi3b -m 1G -display none \
+    -kernel "$boot/vmlinuz" -initrd "$boot/initrd.img" -dtb "$boot/bcm2837-rpi-3-b.dtb" \
+    -append "$command_line systemd.show_status=true" \
+    -drive "file=$card,if=sd,format=raw" -serial null -serial "file:$work/pi-serial.log" \
+    >>"$work/qemu.log" 2>&1 &
+qemu=$!
+powered_on=$(date +%s.%N)
+# systemd shortens the units' names there to the console's width.
+pi_says() { grep -aq "$1" "$work/pi-serial.log"; }
+check "the Pi 3 finds its root on the SD card and mounts the FAT partition" \
+    wait_for 900 pi_says "Mounted.*boot-firmware.mount"
+check "and starts the kiosk's session" wait_for 600 pi_says "Started.*velkorand-kiosk-session"
+echo "the Pi 3 under qemu to the session's start: $(since_power_on)"
+if ((failed > 0)); then
+    echo "the Pi's serial console, last lines:"
+    tail -n 30 "$work/pi-serial.log"
+fi
+kill -9 "$qemu" 2>/dev/null
+qemu=
+report
