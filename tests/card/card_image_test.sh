@@ -7,13 +7,16 @@
 # tablet, QMP; the test adds to the command line only qemu's serial console and systemd telling
 # each unit there): the root grown, the operator's records in the journal and their logo on the
 # screen, a game by taps, SSH with the operator's key alone (the test's way in, as an
-# operator's); at a later start the keyboard off, a new in.txt and time zone, from an edit of the
-# card. Five power cuts (while the first start grows the root, with the popup open, right after
-# the edit was applied, as a later start reads the card's settings, ten seconds into a later
-# start) each leave a card that starts to the kiosk with its FAT partition untouched, byte for
-# byte, and its root clean; switched off at the end, fsck finds both clean. Last, the same card
-# on the Pi's own device tree (-M raspi3b, the card as its SD card, a power of two in size): it
-# finds its root there and starts the session, as its serial console shows.
+# operator's). Later starts apply edits of the card: the keyboard off, a new in.txt and time
+# zone (kiosk.txt in UTF-16); the picture turned a quarter, a game on the turned keys, and
+# online at a broker the test starts, by the card's room.txt. Five power cuts (while the first
+# start grows the root, with the popup open, right after an edit was applied, as a later start
+# reads the card's settings, ten seconds into a later start) each leave a card that starts to
+# the kiosk with its FAT partition untouched, byte for byte, and its root clean; with
+# READ_ONLY_ROOT=yes the root is read-only, and a cut then leaves both file systems clean, as
+# fsck finds them at the end. Last, the same card on the Pi's own device tree (-M raspi3b, the
+# card as its SD card, a power of two in size): it finds its root there and starts the
+# session, as its serial console shows.
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
@@ -23,15 +26,18 @@ image_xz=$1
 report_name="Raspberry Pi card"
 work=$(mktemp -d)
 qemu=
-trap 'if [[ -n $qemu ]]; then kill -9 "$qemu" 2>/dev/null; fi; rm -rf "$work"' EXIT
+trap 'if [[ -n $qemu ]]; then kill -9 "$qemu" 2>/dev/null; fi; stop_broker; rm -rf "$work"' EXIT
 here=$(dirname "${BASH_SOURCE[0]}")
 # shellcheck source=../x_session.sh
 source "$here/../x_session.sh"
 # shellcheck source=../clean_roots/kiosk_by_taps.sh
 source "$here/../clean_roots/kiosk_by_taps.sh"
+# shellcheck source=../room/test_broker.sh
+source "$here/../room/test_broker.sh"
 machine_py="$here/../clean_roots/machine.py"
-# The screen as qemu draws it; the picture the kiosk draws is turned by `turned` degrees
-# clockwise (kiosk.txt's SCREEN_ROTATION), whose size locate_form reads as screen_width.
+# The screen qemu draws, 1024x600, as each screenshot reads it; the picture the kiosk draws on it
+# is turned by `turned` degrees clockwise (kiosk.txt's SCREEN_ROTATION), upright its size is
+# screen_width by screen_height, as locate_form reads it.
 physical_width=1024 physical_height=600 turned=0
 screen_width=$physical_width screen_height=$physical_height
 
@@ -58,13 +64,20 @@ logo_colour='#8E2C6E'
 convert -size 400x130 "xc:$logo_colour" "$work/brevolt.png"
 ssh-keygen -q -t ed25519 -N '' -C card-test -f "$work/key"
 mcopy -i "$fat" ::kiosk.txt "$work/kiosk-as-shipped.txt"
-settings() {  # NAME=value lines over the shipped ones, with CR LF, into the card's kiosk.txt
-    local line
+# NAME=value lines over the shipped ones into the card's kiosk.txt, with CR LF, and in UTF-16 as
+# Notepad's "Unicode" saves it when the first is --utf-16.
+settings() {
+    local line utf16=no
+    [[ $1 == --utf-16 ]] && utf16=yes && shift
     cp "$work/kiosk-as-shipped.txt" "$work/kiosk.txt"
     for line in "$@"; do
         sed -i "s|^${line%%=*}=.*|$line|" "$work/kiosk.txt"
     done
     crlf <"$work/kiosk.txt" >"$work/kiosk-crlf.txt"
+    if [[ $utf16 == yes ]]; then
+        { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$work/kiosk-crlf.txt"; } >"$work/kiosk-utf16.txt"
+        mv "$work/kiosk-utf16.txt" "$work/kiosk-crlf.txt"
+    fi
     mcopy -o -i "$fat" "$work/kiosk-crlf.txt" ::kiosk.txt
 }
 settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" HOSTNAME=kamer-drie TIME_ZONE=Europe/Brussels \
@@ -94,7 +107,7 @@ power_on() {
         -kernel "$boot/vmlinuz" -initrd "$boot/initrd.img" \
         -append "$command_line console=ttyAMA0 systemd.show_status=true" \
         -drive "if=none,file=$card,format=raw,id=disk" -device virtio-blk-pci,drive=disk \
-        -device virtio-gpu-pci,id=gpu0,xres=$screen_width,yres=$screen_height \
+        -device virtio-gpu-pci,id=gpu0,xres=1024,yres=600 \
         -device virtio-keyboard-pci -device virtio-tablet-pci \
         -netdev "user,id=network,hostfwd=tcp:127.0.0.1:$ssh_port-:22" \
         -device virtio-net-pci,netdev=network,romfile= \
@@ -120,7 +133,9 @@ on_card() {
 # The kiosk's picture, turned back upright.
 screen_to() {
     qmp "{\"execute\": \"screendump\", \"arguments\": {\"filename\": \"$1.ppm\", \"device\": \"gpu0\"}}" &&
+        read -r physical_width physical_height < <(identify -format '%w %h\n' "$1.ppm") &&
         convert "$1.ppm" -rotate "-$turned" "$1" && rm "$1.ppm" &&
+        read -r screen_width screen_height < <(identify -format '%w %h\n' "$1") &&
         if [[ -n ${SCREENSHOTS:-} ]]; then cp "$1" "$SCREENSHOTS/card-$(basename "$1")"; fi
 }
 # A tap at $1 $2 of the kiosk's picture, where the screen shows it turned; the tablet's absolute
@@ -206,10 +221,11 @@ check "a game typed on the keys: the operator's record's popup" wait_for 15 popu
 cut_now "with the popup open"
 back_after_cut 2
 
-# The operator takes the card out, turns the keyboard off, chooses another time zone and puts in
-# new records, and puts the card back: the next start applies them all; cut right after.
+# The operator takes the card out, turns the keyboard off and chooses another time zone (kiosk.txt
+# saved as UTF-16), puts in new records, and puts the card back: the next start applies them
+# all; cut right after.
 power_off
-settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" ON_SCREEN_KEYBOARD=no TIME_ZONE=Europe/Amsterdam
+settings --utf-16 "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" ON_SCREEN_KEYBOARD=no TIME_ZONE=Europe/Amsterdam
 printf '%s\r\n' "Derde Team,Nederland,Delft,Achter het schilderij." "Vierde Team,Nederland,Leiden,x" \
     "Vijfde Team,Nederland,Zwolle,y" >"$work/in.txt"
 mcopy -o -i "$fat" "$work/in.txt" ::in.txt
@@ -218,6 +234,11 @@ power_on
 check "the next start shows the kiosk" wait_for 600 logo_shown
 echo "power-on to the kiosk, a later start, emulated: $(since_power_on)"
 check "SSH answers" wait_for 120 on_card true
+# The start's parts: the kernel and initramfs, the system up to the kiosk's session, and the
+# session to the kiosk on the screen.
+echo "its parts: $(on_card 'systemd-analyze | head -n 1'); the session started $(on_card \
+    "journalctl -b -o short-monotonic --no-pager -u velkorand-kiosk-session | grep -m 1 'Started velkorand-kiosk-session' |
+     sed 's/^\[ *\([0-9.]*\)\].*/\1/'") s after the kernel did"
 check "the new records in the journal" journal_has velkorand-kiosk "Loaded 3 entries from data file"
 check "the keyboard off, as kiosk.txt now says: no keys on the screen" not keys_shown
 check "the new time zone" on_card '[ "$(readlink /etc/localtime)" = /usr/share/zoneinfo/Europe/Amsterdam ]'
@@ -225,14 +246,20 @@ cut_now "right after the operator's edit of the card was applied"
 back_after_cut 3
 
 # The screen mounted on its side: the picture turned a quarter clockwise by kiosk.txt, and taps
-# on the turned keys type their letters.
+# on the turned keys type their letters. And the kiosk a prop of the room: room.txt on the card
+# names a broker on the host, which qemu's user network reaches at 10.0.2.2.
 power_off
 settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" SCREEN_ROTATION=90
+printf 'broker = 10.0.2.2\r\nport = %s\r\ntopic = kamer3/kiosk\r\n' "$port" >"$work/room.txt"
+mcopy -o -i "$fat" "$work/room.txt" ::room.txt
 fat_as_left=$(fat_bytes)
-turned=90 screen_width=$physical_height screen_height=$physical_width
+check "a room's broker on the host" start_broker
+turned=90
 power_on
 check "turned a quarter, the kiosk shows" wait_for 600 logo_shown
 check "SSH answers" wait_for 120 on_card true
+online() { [[ $(retained_status kamer3/kiosk) == '{"online":true,"records":3}' ]]; }
+check "online at the room's broker, with the card's room.txt" wait_for 60 online
 on_card "touch /run/velkorand-kiosk-session/software-rendering && systemctl restart velkorand-kiosk-session"
 sleep 5
 check "restarted in software, the kiosk is on the screen" wait_for 120 logo_shown
@@ -244,6 +271,7 @@ check "turned back upright, the picture shows the logo upright (${upright_logo_w
 play_by_taps "Derde Team" "Nederland"
 check "a game typed on the turned keys: its popup" wait_for 15 popup_shown
 check "the popup closes by itself" wait_for 30 popup_gone
+stop_broker
 
 # Cut during a later start, as the card's settings are read, and again ten seconds after systemd
 # began the start.
@@ -260,7 +288,18 @@ cut_now "ten seconds into a later start"
 back_after_cut 3
 check "the journal keeps the first start's lines through the cuts" on_card \
     "journalctl -t velkorand-kiosk --no-pager -o cat | grep -qxF 'Loaded 2 entries from data file'"
+
+# A room whose power is cut every night: the root read-only by kiosk.txt, the kiosk as before,
+# and a cut then leaves nothing to repair.
 power_off
+settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" SCREEN_ROTATION=90 READ_ONLY_ROOT=yes
+power_on
+check "READ_ONLY_ROOT=yes: the kiosk shows" wait_for 600 logo_shown
+check "SSH answers" wait_for 120 on_card true
+check "the root read-only, the journal in memory" on_card \
+    'findmnt -no OPTIONS / | grep -q "^ro," && [ -d /run/log/journal ] && journalctl --header | grep -q "^File path: /run/log/journal"'
+check "the records of the card's in.txt served" journal_has velkorand-kiosk "Loaded 3 entries from data file"
+cut_now "with the root read-only"
 root_offset=$(($(first_sector 1) * 512))
 check "switched off, the root file system is clean" eval 'e2fsck -fn "$card?offset=$root_offset" >/dev/null 2>&1'
 check "and the FAT partition too" sh -c "dd if='$card' bs=1M skip=4 count=508 status=none >'$work/fat.img' &&
