@@ -47,7 +47,12 @@ logged_like() { grep -qF "$1" "$work/out"; }
 command() { mosquitto_pub -h 127.0.0.1 -p "$port" -t "$topic/command" -m "$1"; }
 searches_seen() { grep -c "^$topic/search " "$work/seen"; }
 room_settings() { printf '%s\n' "$@" >"$work/room.txt"; }
-start_prop() { start_kiosk_in_work "$kiosk" "$resources" "$@" && find_fields "$main"; }
+# The window can show before all its widgets do on a slow machine (arm64 under emulation, beside
+# other tests): they are waited for, and a last look says what showed.
+start_prop() {
+    start_kiosk_in_work "$kiosk" "$resources" "$@" &&
+        { wait_for 10 find_fields "$main" || find_fields "$main"; }
+}
 connected() { logged "Connected to the room's broker 127.0.0.1:$1"; }
 hint_text() { local hint; hint=$(window_named 5 Hint) && text_in "$hint"; }
 
