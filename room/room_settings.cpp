@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <system_error>
 
@@ -9,20 +10,24 @@
 #include "data/lines.h"
 #include "data/text.h"
 #include "platform/input_file.h"
+#include "platform/path_text.h"
 
 namespace kiosk::room {
 namespace {
 
-constexpr std::array<std::string_view, 6> known_keys = {"broker", "port",     "topic",
-                                                        "user",   "password", "ca_file"};
+constexpr std::array<std::string_view, 7> known_keys = {"broker",   "port",    "topic",    "user",
+                                                        "password", "ca_file", "keepalive"};
 
-std::optional<std::uint16_t> port_number(std::string_view text) {
+// MQTT's longest topic, in bytes, less the longest of the kiosk's own levels ("/command").
+constexpr std::size_t longest_topic = 65535 - 8;
+
+std::optional<unsigned> number_from(std::string_view text, unsigned least, unsigned most) {
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 65535) {
+    if (error != std::errc() || end != text.data() + text.size() || value < least || value > most) {
         return std::nullopt;
     }
-    return static_cast<std::uint16_t>(value);
+    return value;
 }
 
 // A key or value in a problem's text, between double quotes.
@@ -32,10 +37,96 @@ std::string in_quotes(std::string_view text) {
     return quoted_text;
 }
 
-// A topic the kiosk can publish under: no wildcards, and no empty level at either end.
-bool usable_topic(std::string_view topic) {
-    return !topic.empty() && topic.find_first_of("+#") == std::string_view::npos &&
-           topic.front() != '/' && topic.back() != '/';
+// Control characters, C1 included (valid UTF-8 is given).
+bool has_control_characters(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x20 || byte == 0x7F ||
+            (byte == 0xC2 && i + 1 < utf8.size() &&
+             static_cast<unsigned char>(utf8[i + 1]) < 0xA0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What an operator may have written around a value that the file takes alone: a comment after
+// it, or quotes around it. Empty when there is neither.
+std::string around_the_value(std::string_view value) {
+    const std::size_t comment = value.find('#');
+    if (comment != std::string_view::npos && comment > 0 &&
+        (value[comment - 1] == ' ' || value[comment - 1] == '\t')) {
+        return "holds a comment: a comment goes on a line of its own, beginning with #";
+    }
+    if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
+                              (value.front() == '\'' && value.back() == '\''))) {
+        return "is in quotes: write it without them";
+    }
+    return "";
+}
+
+// Why `broker` names no host, with the fix; empty for a usable name or address.
+std::string broker_problem(std::string_view broker) {
+    if (const std::size_t scheme = broker.find("://"); scheme != std::string_view::npos) {
+        const std::string_view rest = broker.substr(scheme + 3);
+        return "is an address for a browser: give the host alone (\"broker = " +
+               std::string(rest.substr(0, rest.find_first_of(":/"))) +
+               "\"), and its port on a line \"port = \"";
+    }
+    const std::size_t colon = broker.find(':');
+    if (colon != std::string_view::npos && broker.find(':', colon + 1) == std::string_view::npos) {
+        return "holds a port: give it on a line of its own, \"broker = " +
+               std::string(broker.substr(0, colon)) +
+               "\" and \"port = " + std::string(broker.substr(colon + 1)) + "\"";
+    }
+    const bool usable = std::all_of(broker.begin(), broker.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || std::isalnum(byte) != 0 || c == '-' || c == '.' || c == '_' ||
+               c == ':' || c == '%';
+    });
+    return usable ? "" : "is no host name or address: letters, digits, - and . only";
+}
+
+// Why the kiosk cannot publish under `topic`; empty for a usable one.
+std::string topic_problem(std::string_view topic) {
+    if (topic.empty() || topic.find_first_of("+#") != std::string_view::npos ||
+        topic.front() == '/' || topic.back() == '/') {
+        return "is empty, holds + or #, or starts or ends with /";
+    }
+    if (has_control_characters(topic)) {
+        return "holds control characters";
+    }
+    if (topic.size() > longest_topic) {
+        return "has " + std::to_string(topic.size()) + " bytes, more than MQTT's " +
+               std::to_string(longest_topic);
+    }
+    return "";
+}
+
+// What keeps the CA certificate file from use, found by reading it; empty for a PEM file and
+// for one that cannot be read, which the connection tells.
+std::string ca_file_problem(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return "is a folder: give the CA certificate's file";
+    }
+    BulkString bytes;
+    try {
+        bytes = InputFile(path).read_all();
+    } catch (const FileError&) {
+        return "";
+    }
+    const std::string_view text(bytes.data(), bytes.size());
+    if (text.find("-----BEGIN CERTIFICATE-----") != std::string_view::npos) {
+        return "";
+    }
+    // DER starts with an ASN.1 sequence; Windows' export names this "DER encoded binary".
+    if (text.size() > 2 && static_cast<unsigned char>(text[0]) == 0x30 &&
+        static_cast<unsigned char>(text[1]) >= 0x80) {
+        return "is a DER certificate: give it in PEM form (Windows' export \"Base-64 encoded "
+               "X.509\", or openssl x509 -inform der -in FILE -out ca.pem)";
+    }
+    return "is no PEM certificate: give the file that begins with -----BEGIN CERTIFICATE-----";
 }
 
 }  // namespace
@@ -44,6 +135,7 @@ RoomSettingsRead parse_room_settings(std::string_view utf8_text) {
     RoomSettingsRead read;
     RoomSettings settings;
     std::vector<std::string_view> given;
+    bool broker_refused = false;
     std::size_t line_number = 0;
     const auto problem = [&](const std::string& what) {
         read.problems.push_back("line " + std::to_string(line_number) + ": " + what);
@@ -70,20 +162,38 @@ RoomSettingsRead parse_room_settings(std::string_view utf8_text) {
             return;
         }
         given.push_back(key);
+        // A user's name and a password may hold anything.
+        if (key != "user" && key != "password") {
+            if (const std::string around = around_the_value(value); !around.empty()) {
+                problem(std::string(key) + " " + in_quotes(value) + " " + around);
+                broker_refused = broker_refused || key == "broker";
+                return;
+            }
+        }
         if (key == "broker") {
-            settings.broker = value;
+            if (const std::string why = broker_problem(value); !why.empty()) {
+                problem("broker " + in_quotes(value) + " " + why);
+                broker_refused = true;
+            } else {
+                settings.broker = value;
+            }
         } else if (key == "port") {
-            if (const auto port = port_number(value)) {
-                settings.port = *port;
+            if (const auto port = number_from(value, 1, 65535)) {
+                settings.port = static_cast<std::uint16_t>(*port);
             } else {
                 problem(std::string("port ") + in_quotes(value) + " is no number from 1 to 65535");
             }
         } else if (key == "topic") {
-            if (usable_topic(value)) {
-                settings.topic = value;
+            if (const std::string why = topic_problem(value); !why.empty()) {
+                problem("topic " + in_quotes(value) + " " + why);
             } else {
-                problem(std::string("topic ") + in_quotes(value) +
-                        " is empty, holds + or #, or starts or ends with /");
+                settings.topic = value;
+            }
+        } else if (key == "keepalive") {
+            if (const auto seconds = number_from(value, 5, 600)) {
+                settings.keepalive_seconds = static_cast<int>(*seconds);
+            } else {
+                problem("keepalive " + in_quotes(value) + " is no number of seconds from 5 to 600");
             }
         } else if (key == "user") {
             settings.user = value;
@@ -96,7 +206,7 @@ RoomSettingsRead parse_room_settings(std::string_view utf8_text) {
     if (given.empty() && read.problems.empty()) {
         return read;
     }
-    if (settings.broker.empty()) {
+    if (settings.broker.empty() && !broker_refused) {
         read.problems.push_back("no broker: a line \"broker = \" and the broker's name or address");
     }
     if (!settings.password.empty() && settings.user.empty()) {
@@ -113,12 +223,24 @@ RoomSettingsRead read_room_settings(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path, error)) {
         return {};
     }
+    RoomSettingsRead read;
     try {
         const DecodedDataFile decoded = decode_data_file(InputFile(path).read_all());
-        return parse_room_settings(std::string_view(decoded.text.data(), decoded.text.size()));
+        read = parse_room_settings(std::string_view(decoded.text.data(), decoded.text.size()));
     } catch (const FileError& failure) {
         return {std::nullopt, {failure.what()}};
     }
+    if (read.settings && !read.settings->ca_file.empty()) {
+        // A certificate beside the settings is named as the operator sees it there.
+        const std::filesystem::path ca_file =
+            path.parent_path() / path_from_utf8(read.settings->ca_file);
+        read.settings->ca_file = path_utf8(ca_file);
+        if (const std::string why = ca_file_problem(ca_file); !why.empty()) {
+            read.problems.push_back("ca_file " + in_quotes(read.settings->ca_file) + " " + why);
+            read.settings.reset();
+        }
+    }
+    return read;
 }
 
 std::string describe(const RoomSettings& settings) {
@@ -129,6 +251,9 @@ std::string describe(const RoomSettings& settings) {
     }
     if (!settings.ca_file.empty()) {
         text += ", TLS with the CA certificate " + settings.ca_file;
+    }
+    if (settings.keepalive_seconds != RoomSettings::default_keepalive_seconds) {
+        text += ", keepalive " + std::to_string(settings.keepalive_seconds) + " s";
     }
     return text;
 }

@@ -17,6 +17,10 @@ struct RoomSettings {
     std::string user;                       // none when empty
     std::string password;
     std::string ca_file;  // with it, TLS to the broker, its certificate checked against this CA
+    // How long a quiet connection goes before the kiosk asks whether the broker is still there;
+    // a broker that gives no answer is noticed within twice that.
+    static constexpr int default_keepalive_seconds = 30;
+    int keepalive_seconds = default_keepalive_seconds;
 
     bool operator==(const RoomSettings&) const = default;
 };
@@ -30,12 +34,15 @@ struct RoomSettingsRead {
 
 // Reads `key = value` lines: `#` starts a comment line, blank lines are skipped, and white space
 // around keys and values is dropped. A file with settings needs `broker`; an unknown key, a key
-// given twice, a line without `=`, a bad port or topic, or a password without a user is a
-// problem, and a file with any problem is not used.
+// given twice, a line without `=`, a broker that is no host name or address (a URL, a port
+// after a colon), a bad port, topic or keepalive, a comment after a value or quotes around it
+// (but a user's and a password's), or a password without a user is a problem, each with its
+// fix, and a file with any problem is not used.
 RoomSettingsRead parse_room_settings(std::string_view utf8_text);
 
 // The same for the file `path`, read as the data file is (UTF-16 by its byte-order mark, UTF-8,
-// or Windows-1252); a file that does not exist asks for no connection.
+// or Windows-1252); a file that does not exist asks for no connection. A relative `ca_file` is
+// taken from the settings' folder, and one that is a folder or no PEM certificate is a problem.
 RoomSettingsRead read_room_settings(const std::filesystem::path& path);
 
 // The settings for the log: where the broker is and the topic, never the password.

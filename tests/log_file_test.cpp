@@ -12,6 +12,7 @@ namespace kiosk {
 namespace {
 
 using testing::TempFolder;
+using namespace std::string_literals;
 
 std::string file_text(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -25,6 +26,27 @@ std::string lines_of(const std::filesystem::path& path) {
     std::string text = file_text(path);
     std::erase(text, '\r');
     return text;
+}
+
+TEST(LogLine, ControlAndDirectionCharactersAreShownEscaped) {
+    const struct {
+        std::string line;
+        std::string logged;
+    } cases[] = {
+        {"Room settings from room.txt: broker host", "Room settings from room.txt: broker host"},
+        {"é, Ελλάδα, 😀 and a tab\tstay", "é, Ελλάδα, 😀 and a tab\\u0009stay"},
+        {"a line\nConnected to the room's broker", "a line\\u000AConnected to the room's broker"},
+        {"\r\x1B[2J", "\\u000D\\u001B[2J"},
+        {"unknown key \"\0b\0r\0o\""s, "unknown key \"\\u0000b\\u0000r\\u0000o\""},
+        {"topic room\u202Eeulb\u202C", "topic room\\u202Eeulb\\u202C"},
+        {"one\u2028two\u2029three", "one\\u2028two\\u2029three"},
+        {"\u200Bhidden\u2066\u2069\uFEFF\u061C", "\\u200Bhidden\\u2066\\u2069\\uFEFF\\u061C"},
+        {"C1: \xC2\x85 and \x7F", "C1: \\u0085 and \\u007F"},
+        {"no UTF-8: \xE9t\xC3 \xED\xA0\x80", "no UTF-8: \\xE9t\\xC3 \\xED\\xA0\\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(as_logged(c.line), c.logged) << c.logged;
+    }
 }
 
 TEST(LogFile, EachStartAddsItsLinesAfterItsStartLine) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_text.h"
 #include "temp_folder.h"
 #include "utf16_file.h"
 
@@ -14,8 +15,9 @@ namespace {
 
 RoomSettings with(const std::string& broker, std::uint16_t port = 1883,
                   const std::string& topic = "velkorand/kiosk", const std::string& user = "",
-                  const std::string& password = "", const std::string& ca_file = "") {
-    return {broker, port, topic, user, password, ca_file};
+                  const std::string& password = "", const std::string& ca_file = "",
+                  int keepalive_seconds = RoomSettings::default_keepalive_seconds) {
+    return {broker, port, topic, user, password, ca_file, keepalive_seconds};
 }
 
 TEST(RoomSettings, UsableFilesGiveTheirSettings) {
@@ -33,6 +35,18 @@ TEST(RoomSettings, UsableFilesGiveTheirSettings) {
          "# the room\r\n\r\n   # indented comment\r\nbroker = host\r\n", with("host")},
         {"a user without a password", "broker = host\nuser = kiosk\n",
          with("host", 1883, "velkorand/kiosk", "kiosk")},
+        {"addresses and names", "broker = fe80::1%eth0\n", with("fe80::1%eth0")},
+        {"a name in another script", "broker = kamer-één.local\n", with("kamer-één.local")},
+        {"a user and a password hold what they like",
+         "broker = host\nuser = \"kiosk # 1\"\npassword = 'ge # heim'\n",
+         with("host", 1883, "velkorand/kiosk", "\"kiosk # 1\"", "'ge # heim'")},
+        {"a # in a path without space before it", "broker = host\nca_file = ca#1.pem\n",
+         with("host", 1883, "velkorand/kiosk", "", "", "ca#1.pem")},
+        {"a keepalive", "broker = host\nkeepalive = 5\n",
+         with("host", 1883, "velkorand/kiosk", "", "", "", 5)},
+        {"MQTT's longest topic with the kiosk's levels",
+         "broker = host\ntopic = " + std::string(65527, 'k') + "\n",
+         with("host", 1883, std::string(65527, 'k'))},
     };
     for (const auto& c : cases) {
         const RoomSettingsRead read = parse_room_settings(c.text);
@@ -73,6 +87,43 @@ TEST(RoomSettings, EachProblemNamesItsLineAndTheFileIsNotUsed) {
         {"Broker = host\n",
          {"line 1: unknown key \"Broker\"",
           "no broker: a line \"broker = \" and the broker's name or address"}},
+        {"broker =\n", {"no broker: a line \"broker = \" and the broker's name or address"}},
+        // What operators write: a comment after the value, quotes, a URL, a port with the host.
+        {"broker = 127.0.0.1 # the room's broker\n",
+         {"line 1: broker \"127.0.0.1 # the room's broker\" holds a comment: a comment goes on a "
+          "line of its own, beginning with #"}},
+        {"broker = host\nport = 1883 # plain\n",
+         {"line 2: port \"1883 # plain\" holds a comment: a comment goes on a line of its own, "
+          "beginning with #"}},
+        {"broker = host\ntopic = room/blue\t# blue room\n",
+         {"line 2: topic \"room/blue\t# blue room\" holds a comment: a comment goes on a line of "
+          "its own, beginning with #"}},
+        {"broker = \"host\"\n",
+         {"line 1: broker \"\"host\"\" is in quotes: write it without them"}},
+        {"broker = host\nca_file = 'C:\\ca.pem'\n",
+         {"line 2: ca_file \"'C:\\ca.pem'\" is in quotes: write it without them"}},
+        {"broker = mqtt://host:1883\n",
+         {"line 1: broker \"mqtt://host:1883\" is an address for a browser: give the host alone "
+          "(\"broker = host\"), and its port on a line \"port = \""}},
+        {"broker = host:1883\n",
+         {"line 1: broker \"host:1883\" holds a port: give it on a line of its own, \"broker = "
+          "host\" and \"port = 1883\""}},
+        {"broker = the room's broker\n",
+         {"line 1: broker \"the room's broker\" is no host name or address: letters, digits, - "
+          "and . only"}},
+        {"broker = host\ntopic = room\x01"
+         "blue\n",
+         {"line 2: topic \"room\x01"
+          "blue\" holds control characters"}},
+        {"broker = host\ntopic = room\xC2\x85"
+         "blue\n",
+         {"line 2: topic \"room\xC2\x85"
+          "blue\" holds control characters"}},
+        {"broker = host\ntopic = " + std::string(65528, 'k') + "\n",
+         {"line 2: topic \"" + std::string(65528, 'k') +
+          "\" has 65528 bytes, more than MQTT's 65527"}},
+        {"broker = host\nkeepalive = 4\n",
+         {"line 2: keepalive \"4\" is no number of seconds from 5 to 600"}},
     };
     for (const auto& c : cases) {
         const RoomSettingsRead read = parse_room_settings(c.text);
@@ -101,6 +152,43 @@ TEST(RoomSettings, FilesAreReadAsTheDataFileIs) {
     const RoomSettingsRead missing = read_room_settings(folder.path() / "none.txt");
     EXPECT_FALSE(missing.settings);
     EXPECT_TRUE(missing.problems.empty());
+}
+
+TEST(RoomSettings, ACaFileBesideTheSettingsIsFoundThereAndOneThatIsNoPemCertificateIsRefused) {
+    testing::TempFolder folder;
+    folder.write("ca.pem", "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
+    folder.write("ca.der", std::string("\x30\x82\x03\x0b\x30\x82", 6));
+    folder.write("notes.txt", "de sleutel van de broker\n");
+    std::filesystem::create_directory(folder.path() / "certs");
+    const struct {
+        std::string ca_file;
+        std::vector<std::string> problems;
+    } cases[] = {
+        {"ca.pem", {}},
+        {"missing.pem", {}},  // the connection says it cannot read it
+        {"ca.der",
+         {"ca_file \"" + path_utf8(folder.path() / "ca.der") +
+          "\" is a DER certificate: give it in PEM form (Windows' export \"Base-64 encoded "
+          "X.509\", or openssl x509 -inform der -in FILE -out ca.pem)"}},
+        {"notes.txt",
+         {"ca_file \"" + path_utf8(folder.path() / "notes.txt") +
+          "\" is no PEM certificate: give the file that begins with -----BEGIN CERTIFICATE-----"}},
+        {"certs",
+         {"ca_file \"" + path_utf8(folder.path() / "certs") +
+          "\" is a folder: give the CA certificate's file"}},
+        {path_utf8(folder.path() / "certs"),
+         {"ca_file \"" + path_utf8(folder.path() / "certs") +
+          "\" is a folder: give the CA certificate's file"}},
+    };
+    for (const auto& c : cases) {
+        const RoomSettingsRead read =
+            read_room_settings(folder.write("room.txt", "broker = host\nca_file = " + c.ca_file));
+        EXPECT_EQ(read.problems, c.problems) << c.ca_file;
+        EXPECT_EQ(read.settings.has_value(), c.problems.empty()) << c.ca_file;
+        if (read.settings) {
+            EXPECT_EQ(read.settings->ca_file, path_utf8(folder.path() / c.ca_file)) << c.ca_file;
+        }
+    }
 }
 
 TEST(RoomSettings, TheLogNeverShowsThePassword) {
