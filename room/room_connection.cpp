@@ -1,6 +1,7 @@
 #include "room/room_connection.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,18 +9,27 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+
+#include "room/broker_failure.h"
 
 namespace kiosk::room {
 namespace {
 
-constexpr int keepalive_seconds = 30;
 constexpr int longest_wait_seconds = 60;
 // How long the connection's loop waits for the network before it looks whether the kiosk ends.
 constexpr int loop_milliseconds = 100;
 // How long an orderly end waits for the broker to take the kiosk's goodbye.
 constexpr auto longest_goodbye = std::chrono::seconds(2);
+// A connection that lasted this long was a good one: the waits between tries start again at
+// 1 s after it. One lost sooner is no reason to hurry back.
+constexpr auto lasting_connection = std::chrono::seconds(10);
+// Connections lost this often in a row, each within seconds of its start, are taken by another
+// client with the kiosk's id: a broker that speaks MQTT 3.1.1 only, or that does not say
+// "session taken over", tells no more.
+constexpr int short_connections_of_a_fight = 3;
 
 struct ClientDeleter {
     void operator()(mosquitto* client) const { mosquitto_destroy(client); }
@@ -31,19 +41,15 @@ void start_library() {
     static_cast<void>(started);
 }
 
-// The library's texts end in a full stop, which a log line goes on after.
-std::string without_full_stop(std::string text) {
-    if (text.ends_with('.')) {
-        text.pop_back();
-    }
-    return text;
-}
-
 std::string reason_of(int error) {
     if (error == MOSQ_ERR_ERRNO) {
         return std::system_category().message(errno);
     }
-    return without_full_stop(mosquitto_strerror(error));
+    std::string text = mosquitto_strerror(error);
+    if (text.ends_with('.')) {
+        text.pop_back();
+    }
+    return text;
 }
 
 }  // namespace
@@ -52,11 +58,18 @@ struct RoomConnection::Link {
     Link(const RoomSettings& settings, std::size_t records, RoomListener listener);
 
     // The thread's work: connect, serve, and after a loss wait and connect again, until the
-    // kiosk ends.
+    // kiosk ends or another kiosk turns out to hold its connection.
     void run();
+    // One try: connects and serves the connection until it is lost or the kiosk has ended and
+    // said goodbye. Returns what happened, for the log; empty when the kiosk ends or tries again
+    // at once.
+    std::string try_once();
     // Handles the connection until it is lost or the kiosk has ended and said goodbye; returns
     // the reason it ended.
     int serve();
+    // After a connection the broker took and lost: what happened, and whether another kiosk
+    // took it.
+    std::string after_a_loss(const TryEnd& end);
     // Waits before the next try; false when the kiosk ends meanwhile.
     bool wait_before_next_try();
     bool ending();
@@ -64,19 +77,22 @@ struct RoomConnection::Link {
     void tell(const std::string& line);
     void publish(const std::string& topic, const std::string& payload, int quality, bool retain);
 
-    static void on_connect(mosquitto* client, void* self, int code);
+    static void on_connect(mosquitto* client, void* self, int code, int flags,
+                           const mosquitto_property* properties);
+    static void on_disconnect(mosquitto* client, void* self, int reason,
+                              const mosquitto_property* properties);
     static void on_message(mosquitto* client, void* self, const mosquitto_message* message);
+    static void on_library_log(mosquitto* client, void* self, int level, const char* line);
 
-    const std::string broker;
-    const int port;
-    const std::string where;  // the broker and its port, for the log
+    const BrokerPlace place;
+    const std::string topic;
     const std::string status_topic;
     const std::string search_topic;
     const std::string command_topic;
     const std::size_t records;
     const RoomListener listener;
     std::unique_ptr<mosquitto, ClientDeleter> client;
-    bool usable = true;  // false once a setting turned out unusable
+    bool usable = true;  // false once a setting turned out unusable, or another kiosk took over
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -85,15 +101,21 @@ struct RoomConnection::Link {
 
     std::atomic<bool> connected = false;
     std::atomic<std::size_t> dropped = 0;  // searches while the broker was away
-    int next_wait_seconds = 1;             // on the thread only
-    bool refused = false;
+    // On the thread only:
+    int next_wait_seconds = 1;
+    bool speaks_mqtt_5 = true;  // until a broker refuses it
+    std::optional<int> refused_with;
+    int broker_reason = 0;
+    std::vector<std::string> library_errors;  // of the current try
+    std::chrono::steady_clock::time_point connected_at;
+    int short_connections = 0;  // in a row
 };
 
 RoomConnection::Link::Link(const RoomSettings& settings, std::size_t record_count,
                            RoomListener owner)
-    : broker(settings.broker),
-      port(settings.port),
-      where(settings.broker + ":" + std::to_string(settings.port)),
+    : place{settings.broker + ":" + std::to_string(settings.port), settings.broker, settings.port,
+            settings.ca_file, settings.keepalive_seconds},
+      topic(settings.topic),
       status_topic(settings.topic + "/status"),
       search_topic(settings.topic + "/search"),
       command_topic(settings.topic + "/command"),
@@ -111,8 +133,12 @@ RoomConnection::Link::Link(const RoomSettings& settings, std::size_t record_coun
     }
     // The toolkit's thread publishes too.
     mosquitto_threaded_set(client.get(), true);
-    mosquitto_connect_callback_set(client.get(), on_connect);
+    // MQTT 5 lets the broker say why it ends a connection ("session taken over").
+    mosquitto_int_option(client.get(), MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_connect_v5_callback_set(client.get(), on_connect);
+    mosquitto_disconnect_v5_callback_set(client.get(), on_disconnect);
     mosquitto_message_callback_set(client.get(), on_message);
+    mosquitto_log_callback_set(client.get(), on_library_log);
     const std::string offline = status_message(false);
     int result = mosquitto_will_set(client.get(), status_topic.c_str(),
                                     static_cast<int>(offline.size()), offline.data(), 1, true);
@@ -138,24 +164,14 @@ RoomConnection::Link::Link(const RoomSettings& settings, std::size_t record_coun
 
 void RoomConnection::Link::run() {
     while (usable && !ending()) {
-        refused = false;
-        const int result = mosquitto_connect(client.get(), broker.c_str(), port, keepalive_seconds);
-        if (result != MOSQ_ERR_SUCCESS) {
-            tell("Cannot reach the room's broker " + where + ": " + reason_of(result) +
-                 "; trying again in " + std::to_string(next_wait_seconds) + " s");
-        } else {
-            const int ended = serve();
-            if (ending()) {
-                break;
-            }
-            if (connected.exchange(false)) {
-                tell("Lost the room's broker " + where + ": " + reason_of(ended) +
-                     "; trying again in " + std::to_string(next_wait_seconds) + " s");
-            } else if (!refused) {
-                tell("No answer from the room's broker " + where + ": " + reason_of(ended) +
-                     "; trying again in " + std::to_string(next_wait_seconds) + " s");
-            }
+        const std::string what_happened = try_once();
+        if (!usable || ending()) {
+            break;
         }
+        if (what_happened.empty()) {
+            continue;
+        }
+        tell(what_happened + "; trying again in " + std::to_string(next_wait_seconds) + " s");
         if (!wait_before_next_try()) {
             break;
         }
@@ -164,6 +180,80 @@ void RoomConnection::Link::run() {
     const std::lock_guard lock(mutex);
     finished = true;
     changed.notify_all();
+}
+
+std::string RoomConnection::Link::try_once() {
+    refused_with.reset();
+    broker_reason = 0;
+    library_errors.clear();
+    errno = 0;
+    const int result =
+        mosquitto_connect(client.get(), place.host.c_str(), place.port, place.keepalive_seconds);
+    TryEnd end{result, errno, 0, {}};
+    if (result == MOSQ_ERR_SUCCESS) {
+        end.result = serve();
+        end.system_error = errno;
+        if (ending()) {
+            return "";
+        }
+    }
+    end.broker_reason = broker_reason;
+    end.library_errors = library_errors;
+    if (ca_certificate_unusable(end)) {
+        tell("Cannot use the room's CA certificate " + place.ca_file +
+             ": it holds no certificate OpenSSL can read; the kiosk plays without the room's "
+             "broker");
+        usable = false;
+        return "";
+    }
+    if (result != MOSQ_ERR_SUCCESS) {
+        if (const std::string tls = tls_failure(place, end); !tls.empty()) {
+            return tls;
+        }
+        errno = end.system_error;
+        return "Cannot reach the room's broker " + place.where + ": " + reason_of(result);
+    }
+    if (connected.exchange(false)) {
+        return after_a_loss(end);
+    }
+    if (refused_with) {
+        const bool older_broker = *refused_with == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION ||
+                                  *refused_with == CONNACK_REFUSED_PROTOCOL_VERSION;
+        if (older_broker && speaks_mqtt_5) {
+            // A broker that speaks MQTT 3.1.1 only is asked again in its own version, at once.
+            speaks_mqtt_5 = false;
+            mosquitto_int_option(client.get(), MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+            return "";
+        }
+        return refusal(place, *refused_with);
+    }
+    return before_the_broker_took_it(place, end);
+}
+
+std::string RoomConnection::Link::after_a_loss(const TryEnd& end) {
+    const bool lasted = std::chrono::steady_clock::now() - connected_at >= lasting_connection;
+    short_connections = lasted ? 0 : short_connections + 1;
+    if (lasted) {
+        next_wait_seconds = 1;
+    }
+    if (end.broker_reason == MQTT_RC_SESSION_TAKEN_OVER) {
+        tell("Another kiosk with the topic " + topic + " took the room's broker " + place.where +
+             " from this one: give each kiosk its own topic in room.txt; this kiosk stays off the "
+             "broker until it starts again");
+        usable = false;
+        return "";
+    }
+    if (short_connections >= short_connections_of_a_fight) {
+        tell("The room's broker " + place.where + " dropped this kiosk " +
+             std::to_string(short_connections) +
+             " times within seconds of taking it, as it does when another kiosk has the topic " +
+             topic +
+             ": give each kiosk its own topic in room.txt; this kiosk stays off the "
+             "broker until it starts again");
+        usable = false;
+        return "";
+    }
+    return connection_lost(place, end);
 }
 
 int RoomConnection::Link::serve() {
@@ -179,6 +269,7 @@ int RoomConnection::Link::serve() {
             mosquitto_disconnect(client.get());
             said_goodbye = true;
         }
+        errno = 0;
         result = mosquitto_loop(client.get(), loop_milliseconds, 1);
     }
     return result;
@@ -202,28 +293,41 @@ void RoomConnection::Link::tell(const std::string& line) {
     }
 }
 
-void RoomConnection::Link::publish(const std::string& topic, const std::string& payload,
+void RoomConnection::Link::publish(const std::string& topic_to, const std::string& payload,
                                    int quality, bool retain) {
-    mosquitto_publish(client.get(), nullptr, topic.c_str(), static_cast<int>(payload.size()),
+    mosquitto_publish(client.get(), nullptr, topic_to.c_str(), static_cast<int>(payload.size()),
                       payload.data(), quality, retain);
 }
 
-void RoomConnection::Link::on_connect(mosquitto* /*client*/, void* self, int code) {
+void RoomConnection::Link::on_connect(mosquitto* /*client*/, void* self, int code, int /*flags*/,
+                                      const mosquitto_property* /*properties*/) {
     auto& link = *static_cast<Link*>(self);
     if (code != 0) {
-        link.refused = true;
-        link.tell("The room's broker " + link.where +
-                  " refused the kiosk: " + without_full_stop(mosquitto_connack_string(code)) +
-                  "; trying again in " + std::to_string(link.next_wait_seconds) + " s");
+        link.refused_with = code;
         return;
     }
-    link.next_wait_seconds = 1;
+    link.connected_at = std::chrono::steady_clock::now();
     mosquitto_subscribe(link.client.get(), nullptr, link.command_topic.c_str(), 1);
     link.publish(link.status_topic, status_message(true, link.records), 1, true);
     link.connected = true;
-    link.tell("Connected to the room's broker " + link.where);
+    link.tell("Connected to the room's broker " + link.place.where);
     if (const std::size_t missed = link.dropped.exchange(0); missed > 0) {
         link.tell("Searches not published while the broker was away: " + std::to_string(missed));
+    }
+}
+
+void RoomConnection::Link::on_disconnect(mosquitto* /*client*/, void* self, int reason,
+                                         const mosquitto_property* /*properties*/) {
+    // The library's own codes are small; the broker's MQTT 5 reasons are 0x80 and up.
+    if (reason >= 0x80) {
+        static_cast<Link*>(self)->broker_reason = reason;
+    }
+}
+
+void RoomConnection::Link::on_library_log(mosquitto* /*client*/, void* self, int level,
+                                          const char* line) {
+    if (level == MOSQ_LOG_ERR && line != nullptr) {
+        static_cast<Link*>(self)->library_errors.emplace_back(line);
     }
 }
 

@@ -20,8 +20,12 @@ struct RoomListener {
 // thread of its own, so that a broker that is slow, away or never answers never holds up the
 // game. It keeps the retained `PREFIX/status` (with a last will that says offline), publishes
 // searches on `PREFIX/search` and takes commands from `PREFIX/command`. A lost broker is tried
-// again after growing waits, at most a minute apart. Nothing is kept for a broker that is away:
-// a search meanwhile is dropped, and counted in the log once the broker is back.
+// again after growing waits, at most a minute apart, which start again at a second only after a
+// connection that lasted. Nothing is kept for a broker that is away: a search meanwhile is
+// dropped, and counted in the log once the broker is back. It speaks MQTT 5, and MQTT 3.1.1 to
+// a broker that refuses 5. A kiosk whose connection another client with its topic takes (the
+// broker says so, or drops it again and again within seconds) says so once and stays off the
+// broker, so that two kiosks given one topic do not take it from each other for ever.
 class RoomConnection {
 public:
     // Starts connecting; `records` is the count the status gives.

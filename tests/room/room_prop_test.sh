@@ -4,8 +4,11 @@
 # played by clicks and its searches seen at the broker; the retained status, the last will when
 # the kiosk is killed and the goodbye when it is closed; hints and a reset sent with
 # mosquitto_pub and read from the screen; hostile commands and a flood; the broker stopped
-# mid-game and started again; no broker at the start; a wrong password; unusable settings; two
-# kiosks with their own topics on one broker.
+# mid-game and started again, and the waits between tries that start again at 1 s only after a
+# connection that lasted; no broker at the start; a wrong password; TLS, and each way it fails;
+# a port that never answers, and a broker that freezes; unusable settings, each refused with its
+# fix, and hostile text in them shown escaped in the log; two kiosks with their own topics on
+# one broker, and two given the same topic.
 #
 # Usage: room_prop_test.sh KIOSK CLOSE_WINDOW RESOURCES
 set -uo pipefail
@@ -91,6 +94,7 @@ check "a hint shows its text over the form" wait_for 5 eval 'contains "$(hint_te
 command '{"command": "hint", "text": "Zoek bij de klok"}'
 sleep 1
 hint_now=$(hint_text)
+check "a hint without \"seconds\" stays 30 s" wait_for 3 logged "Room command: hint for 30 s"
 check "a second hint takes the first one's place" \
     eval 'contains "$hint_now" "klok" && ! contains "$hint_now" "lamp"'
 check "one hint window" test "$(xdotool search --onlyvisible --name '^Hint$' | wc -l)" -eq 1
@@ -168,11 +172,17 @@ stop_broker
 check "the broker gone, the log says so" wait_for 5 logged_like "Lost the room's broker 127.0.0.1:$port"
 search "Niemand" "Nergensland"
 check "the game goes on meanwhile" wait_for 3 eval 'contains "$(text_in "$main")" "Geen match"'
+check "the waits grow while it is away" wait_for 5 logged_like "; trying again in 2 s"
 check "the broker starts again" start_broker
 check "the kiosk is back within the growing waits" wait_for 15 status_is "$topic" \
     '{"online":true,"records":12}'
 check "and says what it did not publish" wait_for 3 logged \
     "Searches not published while the broker was away: 1"
+# Once the connection has lasted, a new loss is tried again after 1 s, not after the last wait.
+sleep 11
+stop_broker
+check "after a connection that lasted, the waits start again at 1 s" wait_for 5 eval \
+    '[[ $(grep "^Lost the room" "$work/out" | tail -n 1) == *"; trying again in 1 s" ]]'
 close_and_expect_status_0 "$main"
 
 # No broker at the start: the kiosk starts as fast, and connects once one comes.
@@ -203,6 +213,60 @@ check "the right one connects" wait_for 5 connected "$secure_port"
 check "and is never logged" not grep -q geheim "$work/out"
 close_and_expect_status_0 "$main"
 
+# TLS with the room's CA, beside room.txt; and each way it fails, told apart.
+cp "$work/tls/ca.pem" "$work/tls/other-ca.pem" "$work/"
+tls_case() {  # what, what the log says, then the room settings
+    local what=$1 line=$2
+    shift 2
+    room_settings "$@"
+    start_prop
+    check "$what" wait_for 10 logged_like "$line"
+    close_and_expect_status_0 "$main"
+}
+tls_case "TLS with the room's CA beside room.txt connects" \
+    "Connected to the room's broker 127.0.0.1:$tls_port" \
+    "broker = 127.0.0.1" "port = $tls_port" "topic = $topic" "ca_file = ca.pem"
+tls_case "a broker's certificate from another CA: said" \
+    "The room's broker 127.0.0.1:$tls_port showed a certificate that the CA certificate $work/other-ca.pem does not vouch for (another CA's, or out of date): give the CA certificate that signed the broker's as ca_file; trying again in 1 s" \
+    "broker = 127.0.0.1" "port = $tls_port" "topic = $topic" "ca_file = other-ca.pem"
+tls_case "a certificate for another host name: said" \
+    "The room's broker 127.0.0.1:$other_name_port showed a certificate made for another name than 127.0.0.1: give as broker the name or address its certificate has; trying again in 1 s" \
+    "broker = 127.0.0.1" "port = $other_name_port" "topic = $topic" "ca_file = ca.pem"
+tls_case "a port that speaks no TLS: said" \
+    "The room's broker 127.0.0.1:$port speaks no TLS at port $port: give its TLS port (often 8883), or leave ca_file out for its plain port; trying again in 1 s" \
+    "broker = 127.0.0.1" "port = $port" "topic = $topic" "ca_file = ca.pem"
+tls_case "plain MQTT to the TLS port: the broker closes it before it takes the kiosk" \
+    "The room's broker 127.0.0.1:$tls_port closed the connection before it took the kiosk: if that port takes TLS, give the broker's CA certificate as ca_file; trying again in 1 s" \
+    "broker = 127.0.0.1" "port = $tls_port" "topic = $topic"
+check "no TLS failure said as the library's \"A TLS error occurred\"" \
+    not grep -q "A TLS error occurred" "$work/out"
+
+# A port that takes connections and never answers, and a broker that freezes: each noticed
+# within the keepalive, here the shortest.
+silent_port=$(free_port)
+python3 -c 'import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(8); time.sleep(600)' \
+    "$silent_port" &
+silent_pid=$!
+sleep 0.3
+room_settings "broker = 127.0.0.1" "port = $silent_port" "topic = $topic" "keepalive = 5"
+start_prop
+check "a port that never answers: said after the keepalive" wait_for 10 logged \
+    "No answer from the room's broker 127.0.0.1:$silent_port within 5 s: check that the port is the broker's MQTT port; trying again in 1 s"
+close_and_expect_status_0 "$main"
+kill "$silent_pid"
+wait "$silent_pid" 2>/dev/null
+room_settings "broker = 127.0.0.1" "port = $port" "topic = $topic" "keepalive = 5"
+start_prop
+wait_for 10 connected "$port"
+kill -STOP "$broker_pid"
+check "a frozen broker: noticed within twice the keepalive" wait_for 15 logged_like \
+    "Lost the room's broker 127.0.0.1:$port: it gave no answer within 10 s; trying again in 1 s"
+kill -CONT "$broker_pid"
+check "and connected to again once it answers" wait_for 15 eval \
+    '(($(grep -c "^Connected to the room" "$work/out") >= 2))'
+close_and_expect_status_0 "$main"
+
 # Settings the kiosk cannot use: said, and the kiosk plays without the broker.
 room_settings "broker = 127.0.0.1" "brokr = 127.0.0.2" "port = 70000"
 check "unusable settings: the kiosk starts anyway" start_prop
@@ -210,6 +274,52 @@ check "each problem in the log" eval 'logged "Room settings $work/room.txt, line
     logged "Room settings $work/room.txt, line 3: port \"70000\" is no number from 1 to 65535" &&
     logged "Room settings not used: the kiosk plays without the room'"'"'s broker"'
 check "and it connects to nothing" not wait_for 2 logged_like "broker 127.0.0.1"
+close_and_expect_status_0 "$main"
+openssl x509 -in "$work/ca.pem" -outform der -out "$work/ca.der"
+mkdir -p "$work/certs"
+settings_case() {  # what, what the log says, then the room settings
+    local what=$1 line=$2
+    shift 2
+    room_settings "$@"
+    start_prop
+    check "$what" wait_for 5 logged "Room settings $work/room.txt, $line"
+    check "  and the kiosk plays without the broker" \
+        logged "Room settings not used: the kiosk plays without the room's broker"
+    close_and_expect_status_0 "$main"
+}
+settings_case "a comment after the broker: refused with its fix" \
+    "line 1: broker \"127.0.0.1 # the room's broker\" holds a comment: a comment goes on a line of its own, beginning with #" \
+    "broker = 127.0.0.1 # the room's broker" "port = $port"
+settings_case "a URL as the broker: refused with its fix" \
+    "line 1: broker \"mqtt://127.0.0.1:$port\" is an address for a browser: give the host alone (\"broker = 127.0.0.1\"), and its port on a line \"port = \"" \
+    "broker = mqtt://127.0.0.1:$port"
+settings_case "a port after the broker's name: refused with its fix" \
+    "line 1: broker \"127.0.0.1:$port\" holds a port: give it on a line of its own, \"broker = 127.0.0.1\" and \"port = $port\"" \
+    "broker = 127.0.0.1:$port"
+settings_case "the broker in quotes: refused with its fix" \
+    "line 1: broker \"\"127.0.0.1\"\" is in quotes: write it without them" "broker = \"127.0.0.1\""
+settings_case "a DER certificate as ca_file: said once, not tried" \
+    "ca_file \"$work/ca.der\" is a DER certificate: give it in PEM form (Windows' export \"Base-64 encoded X.509\", or openssl x509 -inform der -in FILE -out ca.pem)" \
+    "broker = 127.0.0.1" "port = $tls_port" "ca_file = ca.der"
+settings_case "a text file as ca_file: said once" \
+    "ca_file \"$work/room.txt\" is no PEM certificate: give the file that begins with -----BEGIN CERTIFICATE-----" \
+    "broker = 127.0.0.1" "port = $tls_port" "ca_file = room.txt"
+settings_case "a folder as ca_file: said once" \
+    "ca_file \"$work/certs\" is a folder: give the CA certificate's file" \
+    "broker = 127.0.0.1" "port = $tls_port" "ca_file = certs"
+check "  and never tried" not logged_like "trying again"
+# Text that would turn or break the log's lines is shown escaped: a topic that reverses what
+# follows it, and Notepad's UTF-16 saved without its byte-order mark.
+room_settings "broker = 127.0.0.1" "port = $port" "topic = room/$(printf '\342\200\256')eulb"
+start_prop
+check "a direction character from a setting is shown escaped in the log" wait_for 5 logged \
+    "Room settings from $work/room.txt: broker 127.0.0.1, port $port, topic room/\\u202Eeulb"
+close_and_expect_status_0 "$main"
+printf 'broker = 127.0.0.1\r\n' | iconv -f UTF-8 -t UTF-16LE >"$work/room.txt"
+start_prop
+check "NUL bytes from UTF-16 without its byte-order mark are shown escaped" wait_for 5 logged_like \
+    "Room settings $work/room.txt, line 1: unknown key \"b\\u0000r\\u0000o\\u0000k\\u0000e\\u0000r"
+check "  and no NUL byte reaches the log" not grep -qaP '\x00' "$work/out"
 close_and_expect_status_0 "$main"
 
 # Two kiosks with their own topics on one broker never disturb each other.
@@ -235,6 +345,35 @@ rm -rf "$work"
 work=$second kiosk_pid=$red_pid
 check "the other still online" status_is room/red/kiosk '{"online":true,"records":12}'
 close_and_expect_status_0 "$red_main"
+
+# Two kiosks given the same topic: one says so once and stays off the broker, the other keeps it.
+room_settings "broker = 127.0.0.1" "port = $port" "topic = room/copied/kiosk"
+start_prop
+first_pid=$kiosk_pid first_main=$main
+wait_for 10 connected "$port"
+cp -r "$work" "$work.copy" 2>/dev/null
+first=$work
+work="$work.copy"
+start_kiosk_in_work "$kiosk" "$resources"
+copy_window() {
+    xdotool search --onlyvisible --name '^Velkorand Escaperoom$' | grep -vx "$first_main" | grep .
+}
+main=$(wait_for 10 copy_window && copy_window | head -n 1)
+stays_off="give each kiosk its own topic in room.txt; this kiosk stays off the broker until it starts again"
+one_stays_off() { (($(cat "$work/out" "$first/out" | grep -c "$stays_off") == 1)); }
+check "two kiosks with one topic: one of them says so, naming the fix" wait_for 40 one_stays_off
+check "  and a connection lost at once is no reason to try again after 1 s" \
+    eval 'cat "$work/out" "$first/out" | grep -q "^Lost the room.*; trying again in 2 s"'
+connections() { cat "$work/out" "$first/out" | grep -c "^Connected to the room"; }
+before=$(connections)
+sleep 5
+check "  and they stop taking the connection from each other" test "$(connections)" -eq "$before"
+check "  one of them is online" status_is room/copied/kiosk '{"online":true,"records":12}'
+check "  and still, once the other says so" one_stays_off
+close_and_expect_status_0 "$main"
+rm -rf "$work"
+work=$first kiosk_pid=$first_pid
+close_and_expect_status_0 "$first_main"
 
 echo
 report

@@ -4,14 +4,36 @@
 # controller. Sourced once `work` is set; the caller ends the broker on exit (`stop_broker`).
 #
 # start_broker          starts it: anonymous on `port`, user spelleider with password geheim on
-#                       `secure_port`; waits until it answers
+#                       `secure_port`, TLS on `tls_port` with a certificate for 127.0.0.1 and on
+#                       `other_name_port` with one for another name, both signed by the room's
+#                       CA in $work/tls/ca.pem ($work/tls/other-ca.pem is another CA's); waits
+#                       until it answers
 # stop_broker           ends it
 # retained_status T     the retained status under the topic prefix T, as a new controller finds it
 broker_pid=
 free_port() {
     python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
-port=$(free_port) secure_port=$(free_port)
+port=$(free_port) secure_port=$(free_port) tls_port=$(free_port) other_name_port=$(free_port)
+# The room's CA, another CA, and the broker's certificates, made anew for each test.
+mkdir -p "$work/tls"
+certificate() {  # name, subject, then the CA's name and the certificate's subjectAltName
+    openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+        -keyout "$work/tls/$1.key" -subj "$2" -out "$work/tls/$1.csr" 2>/dev/null
+    if [[ -z ${3:-} ]]; then
+        openssl x509 -req -in "$work/tls/$1.csr" -signkey "$work/tls/$1.key" -days 2 \
+            -extfile <(printf 'basicConstraints=critical,CA:true\nkeyUsage=keyCertSign\n') \
+            -out "$work/tls/$1.pem" 2>/dev/null
+    else
+        openssl x509 -req -in "$work/tls/$1.csr" -CA "$work/tls/$3.pem" -CAkey "$work/tls/$3.key" \
+            -CAcreateserial -days 2 -extfile <(printf 'subjectAltName=%s\n' "$4") \
+            -out "$work/tls/$1.pem" 2>/dev/null
+    fi
+}
+certificate ca "/CN=The room's CA"
+certificate other-ca "/CN=Another CA"
+certificate broker /CN=127.0.0.1 ca IP:127.0.0.1
+certificate other-name /CN=broker.other.room ca DNS:broker.other.room
 mosquitto_passwd -b -c "$work/passwords" spelleider geheim 2>/dev/null
 chmod 600 "$work/passwords"
 cat >"$work/broker.conf" <<CONF
@@ -23,6 +45,14 @@ allow_anonymous true
 listener $secure_port 127.0.0.1
 allow_anonymous false
 password_file $work/passwords
+listener $tls_port 127.0.0.1
+allow_anonymous true
+certfile $work/tls/broker.pem
+keyfile $work/tls/broker.key
+listener $other_name_port 127.0.0.1
+allow_anonymous true
+certfile $work/tls/other-name.pem
+keyfile $work/tls/other-name.key
 CONF
 broker_up() { mosquitto_pub -h 127.0.0.1 -p "$port" -t probe -m up -q 1 2>/dev/null; }
 start_broker() {
