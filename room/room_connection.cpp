@@ -155,6 +155,11 @@ RoomConnection::Link::Link(const RoomSettings& settings, std::size_t record_coun
                                    nullptr, nullptr);
         if (result == MOSQ_ERR_INVAL) {
             tell("Cannot read the room's CA certificate " + settings.ca_file);
+        } else if (result == MOSQ_ERR_NOT_SUPPORTED) {
+            tell(
+                "Cannot use TLS to the room's broker: this build of the kiosk has none; give the "
+                "broker's plain port and leave ca_file out, or use a build with TLS (the Debian "
+                "package's)");
         } else if (result != MOSQ_ERR_SUCCESS) {
             tell("Cannot use TLS to the room's broker: " + reason_of(result));
         }

@@ -17,10 +17,12 @@ report_name="room prop"
 work=$(mktemp -d)
 kiosk_pid=
 listener_pid=
+silent_pid=
+older_pid=
 # shellcheck source=../x_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
 cleanup() {
-    for process in "$kiosk_pid" "$listener_pid"; do
+    for process in "$kiosk_pid" "$listener_pid" "$silent_pid" "$older_pid"; do
         [[ -n $process ]] && kill -9 "$process" 2>/dev/null
     done
     stop_broker
@@ -240,6 +242,24 @@ tls_case "plain MQTT to the TLS port: the broker closes it before it takes the k
     "broker = 127.0.0.1" "port = $tls_port" "topic = $topic"
 check "no TLS failure said as the library's \"A TLS error occurred\"" \
     not grep -q "A TLS error occurred" "$work/out"
+
+# A broker that speaks MQTT 3.1.1 only, in front of the test's: asked again in its version
+# (Mosquitto logs MQTT 3.1.1 as p2).
+older_port=$(free_port)
+"$(dirname "${BASH_SOURCE[0]}")/mqtt311_broker.py" "$older_port" "$port" &
+older_pid=$!
+sleep 0.3
+room_settings "broker = 127.0.0.1" "port = $older_port" "topic = $topic"
+start_prop
+check "a broker of MQTT 3.1.1 only: connected to" wait_for 10 connected "$older_port"
+check "  in MQTT 3.1.1, and without a refusal in the log" eval \
+    'grep -q "as velkorand-kiosk/$topic (p2" "$work/broker.log" && ! logged_like "refused"'
+check "  online" status_is "$topic" '{"online":true,"records":12}'
+close_and_expect_status_0 "$main"
+kill "$older_pid"
+wait "$older_pid" 2>/dev/null
+check "the kiosk speaks MQTT 5 to a broker that does" grep -q "as velkorand-kiosk/$topic (p5" \
+    "$work/broker.log"
 
 # A port that takes connections and never answers, and a broker that freezes: each noticed
 # within the keepalive, here the shortest.
