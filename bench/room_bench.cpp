@@ -1,6 +1,7 @@
 // The kiosk as a prop of the room, against a broker on 127.0.0.1 at the port in
 // KIOSK_BENCH_BROKER_PORT (tests/room/with_a_broker.sh starts one): a search to its event, as a
-// controller subscribed to the search topic gets it; and a game master's hint, from the
+// controller subscribed to the search topic gets it, over plain MQTT and over TLS (the port in
+// KIOSK_BENCH_BROKER_TLS_PORT, its CA in KIOSK_BENCH_CA_FILE); and a game master's hint, from the
 // controller's publish to its text drawn in the kiosk's window. Registered only where a broker
 // is named; the hint needs an X display in DISPLAY.
 #include <benchmark/benchmark.h>
@@ -29,6 +30,11 @@ using namespace std::chrono_literals;
 int broker_port() {
     const char* port = std::getenv("KIOSK_BENCH_BROKER_PORT");
     return port == nullptr ? 0 : std::atoi(port);
+}
+
+std::string from_environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? "" : value;
 }
 
 // The room's controller: a client of the broker that publishes, and waits for what comes on the
@@ -90,12 +96,24 @@ kiosk::room::RoomSettings bench_settings(const std::string& topic) {
     return settings;
 }
 
-void BM_SearchToItsEventAtTheBroker(benchmark::State& state) {
+// The kiosk's searches as a controller on the plain port sees them; over TLS the kiosk uses the
+// broker's TLS port.
+void search_to_its_event(benchmark::State& state, bool over_tls) {
+    kiosk::room::RoomSettings settings = bench_settings("bench/search/kiosk");
+    if (over_tls) {
+        settings.port = static_cast<std::uint16_t>(
+            std::atoi(from_environment("KIOSK_BENCH_BROKER_TLS_PORT").c_str()));
+        settings.ca_file = from_environment("KIOSK_BENCH_CA_FILE");
+        if (settings.port == 0 || settings.ca_file.empty()) {
+            state.SkipWithError("no TLS port or CA certificate named");
+            return;
+        }
+    }
     Controller controller("bench/search/kiosk/search");
     std::mutex mutex;
     std::condition_variable told;
     bool connected = false;
-    kiosk::room::RoomConnection room(bench_settings("bench/search/kiosk"), 12,
+    kiosk::room::RoomConnection room(settings, 12,
                                      {[&](const std::string& line) {
                                           const std::lock_guard lock(mutex);
                                           connected = connected || line.starts_with("Connected");
@@ -121,6 +139,14 @@ void BM_SearchToItsEventAtTheBroker(benchmark::State& state) {
             break;
         }
     }
+}
+
+void BM_SearchToItsEventAtTheBroker(benchmark::State& state) {
+    search_to_its_event(state, false);
+}
+
+void BM_SearchToItsEventAtTheBrokerOverTls(benchmark::State& state) {
+    search_to_its_event(state, true);
 }
 
 void BM_HintCommandToItsTextDrawn(benchmark::State& state) {
@@ -174,6 +200,10 @@ const bool registered = [] {
     }
     mosquitto_lib_init();
     benchmark::RegisterBenchmark("BM_SearchToItsEventAtTheBroker", BM_SearchToItsEventAtTheBroker)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_SearchToItsEventAtTheBrokerOverTls",
+                                 BM_SearchToItsEventAtTheBrokerOverTls)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_HintCommandToItsTextDrawn", BM_HintCommandToItsTextDrawn)
