@@ -140,6 +140,9 @@ check "a text too long: refused" \
     logged "Room command refused: a hint's text has 1001 characters, not 1 to 1000"
 check "a time out of range: refused" \
     logged "Room command refused: a hint's \"seconds\" must be a whole number from 1 to 600"
+command '{"command": "open\u202ekcol"}'
+check "a direction character from a message is shown escaped in the log" wait_for 3 logged \
+    'Room command refused: unknown command "open\u202Ekcol"'
 command "{\"command\": \"hint\", \"text\": \"[exec touch $work/pwned] \$env(HOME)\"}"
 check "text that looks like Tcl shows as text" wait_for 5 eval 'contains "$(hint_text)" "exec touch"'
 check "and runs nothing" test ! -e "$work/pwned"
