@@ -67,8 +67,8 @@ struct RoomConnection::Link {
     // Handles the connection until it is lost or the kiosk has ended and said goodbye; returns
     // the reason it ended.
     int serve();
-    // After a connection the broker took and lost: what happened, and whether another kiosk
-    // took it.
+    // After a connection the broker took and lost: what happened; empty when another kiosk
+    // with the topic turned out to take it, which is said, and the kiosk stays off the broker.
     std::string after_a_loss(const TryEnd& end);
     // Waits before the next try; false when the kiosk ends meanwhile.
     bool wait_before_next_try();
