@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
-"""Follows every relative link of the README and the two guides: the file it names must be
-there, and the heading its anchor names must stand in that file, with the anchor a heading gets
-on the project's forge (lower case, punctuation dropped, spaces as hyphens, a repeated heading
-numbered). A link into a code block or an address of the web is no relative link.
+"""Follows every relative link of the README, the two guides and the figures' README: the file
+it names must be there, and the heading its anchor names must stand in that file, with the
+anchor a heading gets on the project's forge (lower case, punctuation dropped, spaces as
+hyphens, a repeated heading numbered). A link into a code block or an address of the web is no
+relative link.
 
 Usage: documentation_links_test.py SOURCE_DIR"""
 import re
 import sys
 from pathlib import Path
 
-DOCUMENTS = ["README.md", "docs/operators.md", "docs/developers.md"]
+DOCUMENTS = ["README.md", "docs/operators.md", "docs/developers.md", "bench/README.md"]
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)\)")
 HEADING = re.compile(r"^(#{1,6}) +(.*?) *#* *$")
 
