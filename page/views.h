@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "page/file_check.h"
+#include "page/operator_files.h"
+#include "platform/machine_facts.h"
+
+namespace kiosk::page {
+
+// One of the operator's files as it stands in the folder.
+struct FileOnDisk {
+    const OperatorFile* file = nullptr;
+    bool present = false;
+    std::uintmax_t size = 0;
+    std::string modified;              // local time
+    std::optional<FileReport> report;  // for the files the kiosk reads
+};
+
+struct LogExcerpt {
+    std::string title;
+    std::string lines;
+};
+
+struct StatusView {
+    std::string version;
+    MachineFacts machine;
+    std::vector<FileOnDisk> files;  // in the order of operator_files()
+    std::vector<LogExcerpt> logs;
+    bool can_restart_kiosk = false;
+    bool can_restart_machine = false;
+    std::string notice;
+    std::string token;
+};
+
+std::string login_view(const std::string& machine_name, const std::string& problem);
+std::string status_view(const StatusView& view);
+// What the page found in a file the operator sent, and the choice to take it or keep the old.
+std::string check_view(const OperatorFile& file, std::uintmax_t size, const FileReport& report,
+                       const std::string& token);
+std::string message_view(const std::string& title, const std::string& text);
+
+}  // namespace kiosk::page
