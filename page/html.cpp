@@ -51,6 +51,7 @@ section { background: #fff; border-radius: 0.5rem; padding: 0.75rem 1rem; margin
 dl { display: grid; grid-template-columns: max-content 1fr; gap: 0.2rem 1rem; margin: 0; }
 dt { color: #555; }
 dd { margin: 0; overflow-wrap: anywhere; }
+dd p { margin: 0 0 0.3rem; }
 @media (max-width: 30rem) { dl { grid-template-columns: 1fr; } dd { margin-bottom: 0.4rem; } }
 pre { background: #1d1d1f; color: #e8e8e8; padding: 0.5rem; border-radius: 0.3rem;
       overflow: auto; max-height: 24rem; font-size: 0.8rem; white-space: pre-wrap;
@@ -60,6 +61,7 @@ ul.findings { margin: 0.3rem 0; padding-left: 1.2rem; }
 .problem { background: #fdecea; border-left: 4px solid #c5221f; padding: 0.5rem 0.75rem; }
 .fine { color: #1e8e3e; }
 .bad { color: #c5221f; }
+.warn { color: #b06000; }
 .file { border-top: 1px solid #ddd; padding: 0.6rem 0; }
 .file:first-of-type { border-top: none; }
 .file h3 { font-size: 1rem; margin: 0; }

@@ -43,9 +43,15 @@ std::string duration_text(std::chrono::seconds time) {
     return text + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
 }
 
+// Green for a file the kiosk uses as it is, amber for one it uses with findings, red for one it
+// cannot use.
+std::string summary_html(const FileReport& report) {
+    const char* const look = !report.usable ? "bad" : report.findings.empty() ? "fine" : "warn";
+    return "<p class=\"" + std::string(look) + "\">" + escaped(report.summary) + "</p>";
+}
+
 std::string report_html(const FileReport& report) {
-    std::string html = "<p class=\"" + std::string(report.usable ? "fine" : "bad") + "\">" +
-                       escaped(report.summary) + "</p>";
+    std::string html = summary_html(report);
     if (!report.findings.empty()) {
         html += "<ul class=\"findings\">";
         for (const std::string& finding : report.findings) {
@@ -119,7 +125,7 @@ std::string status_view(const StatusView& view) {
                 "Data file", entry.report ? report_html(*entry.report) : std::string("no in.txt"));
         }
         if (entry.file->kind == FileKind::logo) {
-            std::string logo = entry.report ? report_html(*entry.report) : "no brevolt.png";
+            std::string logo = entry.report ? summary_html(*entry.report) : "no brevolt.png";
             if (entry.report && entry.report->usable) {
                 logo =
                     "<img class=\"logo\" src=\"/logo.png\" alt=\"The kiosk's logo\" "
@@ -129,7 +135,7 @@ std::string status_view(const StatusView& view) {
             body += definition("Logo", logo);
         }
         if (entry.file->kind == FileKind::room) {
-            body += definition("Room", entry.report ? report_html(*entry.report)
+            body += definition("Room", entry.report ? summary_html(*entry.report)
                                                     : std::string("no room.txt: no broker"));
         }
     }
@@ -188,14 +194,17 @@ std::string check_view(const OperatorFile& file, std::uintmax_t size, const File
                        "</h1></header><section id=\"check\">"
                        "<h2>What the kiosk will make of it</h2><p class=\"small\">" +
                        size_text(size) + "</p>" + report_html(report) + "<div class=\"buttons\">";
+    // With findings, keeping the current file is the button that stands out.
+    const bool doubtful = !report.usable || !report.findings.empty();
     if (report.usable) {
-        const std::string label =
-            report.findings.empty() ? "Use this " + name : "Use this " + name + " anyway";
-        body += action_button("/files/" + name + "/take", label, token, "main");
+        const std::string label = doubtful ? "Use this " + name + " anyway" : "Use this " + name;
+        body += action_button("/files/" + name + "/take", label, token, doubtful ? "" : "main");
     } else {
-        body += "<p>The kiosk keeps the " + escaped(name) + " it has.</p>";
+        body +=
+            "<p>The kiosk cannot use it, so it goes on with the " + escaped(name) + " it has.</p>";
     }
-    body += action_button("/files/" + name + "/cancel", "Keep the current " + name, token, "");
+    body += action_button("/files/" + name + "/cancel", "Keep the current " + name, token,
+                          doubtful ? "main" : "");
     body += "</div></section>";
     return whole_page("A new " + name, body);
 }
