@@ -295,12 +295,20 @@ std::optional<PageServer::Caller> PageServer::authorised(const httplib::Request&
     return who;
 }
 
-// Refusals made on the request's headers alone, before its body is read: a POST from another
-// site, and a body larger than its route takes, which then is never read whole.
+// Refusals made on the request's headers alone, before its body is read: a method the page has
+// no use for, a POST from another site, and a body larger than its route takes, which then is
+// never read whole.
 bool PageServer::refused_before_reading(const httplib::Request& request,
                                         httplib::Response& response) {
-    if (request.method != "POST") {
+    if (request.method == "GET" || request.method == "HEAD") {
         return false;
+    }
+    // Any other method would have its body read before the page found it has no such route.
+    if (request.method != "POST") {
+        response.set_header("Connection", "close");
+        response.set_header("Allow", "GET, HEAD, POST");
+        refuse(response, 405, "Refused", "The page answers only its own pages and forms.");
+        return true;
     }
     if (!from_this_page(request.get_header_value("Host"), request.get_header_value("Origin"),
                         request.get_header_value("Referer"))) {

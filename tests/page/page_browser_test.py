@@ -363,6 +363,12 @@ def test_page(program, resources, screenshots, work):
         check("an upload over the cap is refused before its body is read",
               answer.startswith(b"HTTP/1.1 413"), answer[:40].decode("latin-1"))
         check("the refusal is in the journal", "more than the" in page.journal_text())
+        for method in ["PUT", "PATCH", "DELETE"]:
+            status, _, _ = request(page, method, "/files/in.txt",
+                                   {"Origin": page.base, "Cookie": session}, b"a,b,c,d\n")
+            check(f"{method} is refused", status == 405, str(status))
+        check("nothing but the taken in.txt was ever written",
+              read(os.path.join(files, "in.txt")) == records.encode("utf-8"))
 
         # Logout ends the session: its cookie opens nothing any more.
         driver.get(page.base + "/")
