@@ -24,8 +24,8 @@ std::string counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + ' ' + (count == 1 ? one : many);
 }
 
-FileReport check_data(std::string_view bytes) {
-    const DataCheck check = check_data_file(BulkString(bytes));
+FileReport check_data(BulkString bytes) {
+    const DataCheck check = check_data_file(std::move(bytes));
     FileReport report;
     report.usable = check.record_count > 0;
     for (const Finding& finding : check.findings) {
@@ -62,8 +62,8 @@ FileReport check_logo(std::string_view bytes) {
     return report;
 }
 
-FileReport check_room(std::string_view bytes) {
-    const DecodedDataFile decoded = decode_data_file(BulkString(bytes));
+FileReport check_room(BulkString bytes) {
+    const DecodedDataFile decoded = decode_data_file(std::move(bytes));
     const room::RoomSettingsRead read =
         room::parse_room_settings(std::string_view(decoded.text.data(), decoded.text.size()));
     FileReport report;
@@ -85,14 +85,14 @@ FileReport check_room(std::string_view bytes) {
 
 }  // namespace
 
-FileReport check_file(FileKind kind, std::string_view bytes) {
+FileReport check_file(FileKind kind, BulkString bytes) {
     switch (kind) {
         case FileKind::data:
-            return check_data(bytes);
+            return check_data(std::move(bytes));
         case FileKind::logo:
-            return check_logo(bytes);
+            return check_logo(std::string_view(bytes.data(), bytes.size()));
         case FileKind::room:
-            return check_room(bytes);
+            return check_room(std::move(bytes));
         case FileKind::card_settings:
             break;
     }

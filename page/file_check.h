@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "page/operator_files.h"
+#include "platform/bulk_allocator.h"
 
 namespace kiosk::page {
 
@@ -22,6 +22,6 @@ struct FileReport {
 // More than this many findings are counted, not listed.
 inline constexpr std::size_t listed_findings = 100;
 
-FileReport check_file(FileKind kind, std::string_view bytes);
+FileReport check_file(FileKind kind, BulkString bytes);
 
 }  // namespace kiosk::page

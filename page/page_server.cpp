@@ -13,6 +13,7 @@
 #include "page/html.h"
 #include "page/request_guard.h"
 #include "platform/child_process.h"
+#include "platform/listening_socket.h"
 #include "platform/replace_file.h"
 
 namespace kiosk::page {
@@ -100,6 +101,17 @@ std::optional<std::string> read_whole(const std::filesystem::path& path) {
     return std::move(bytes).str();
 }
 
+// The body's length as its Content-Length gives it; nothing when that is no number.
+std::optional<std::uint64_t> declared_length(const httplib::Request& request) {
+    const std::string text = request.get_header_value("Content-Length");
+    std::uint64_t length = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return length;
+}
+
 // The upload route's file: "/files/NAME" for one of the files the page writes.
 const OperatorFile* upload_target(const std::string& path) {
     constexpr std::string_view prefix = "/files/";
@@ -115,13 +127,16 @@ const OperatorFile* upload_target(const std::string& path) {
 PageServer::PageServer(PageOptions options)
     : options_(std::move(options)),
       server_(std::make_unique<httplib::Server>()),
-      sessions_(options_.idle_limit) {
+      sessions_(options_.idle_limit),
+      reports_(options_.files) {
     httplib::Server& server = *server_;
     // The largest body read at all; each route's own cap is checked before the body is read.
     server.set_payload_max_length(largest_upload_cap() + form_overhead);
     // One request a connection: after a refusal made before the body was read, the connection
     // ends rather than reading what follows as another request.
     server.set_keep_alive_max_count(1);
+    // Not the library's own, which lets another process listen on the page's port beside it.
+    server.set_socket_options(set_listening_socket_options);
     server.set_pre_routing_handler(
         [this](const httplib::Request& request, httplib::Response& response) {
             // Nothing of the page is shown inside another site's, cached, or taken for another
@@ -198,8 +213,9 @@ PageServer::PageServer(PageOptions options)
                    send_file(*file, response, true);
                });
     server.Post(R"(/files/([^/]+))",
-                [this](const httplib::Request& request, httplib::Response& response) {
-                    check_upload(request, response);
+                [this](const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& content_reader) {
+                    check_upload(request, response, content_reader);
                 });
     server.Post(R"(/files/([^/]+)/take)",
                 [this](const httplib::Request& request, httplib::Response& response) {
@@ -247,6 +263,11 @@ PageServer::PageServer(PageOptions options)
                                    "The page comes back once the machine has started, "
                                    "in a minute or two."));
         });
+
+    // The files' checks start now, so that the first page finds the large ones done too.
+    for (const OperatorFile& file : operator_files()) {
+        file_on_disk(file);
+    }
 }
 
 PageServer::~PageServer() = default;
@@ -323,15 +344,13 @@ bool PageServer::refused_before_reading(const httplib::Request& request,
         refuse(response, 411, "Refused", "A form must say its length.");
         return true;
     }
-    const std::string length_text = request.get_header_value("Content-Length");
-    std::uint64_t length = 0;
-    const auto [end, error] =
-        std::from_chars(length_text.data(), length_text.data() + length_text.size(), length);
-    if (error != std::errc() || end != length_text.data() + length_text.size()) {
+    const auto declared = declared_length(request);
+    if (!declared) {
         response.set_header("Connection", "close");
         refuse(response, 400, "Refused", "A form must say its length.");
         return true;
     }
+    const std::uint64_t length = *declared;
     const OperatorFile* upload = upload_target(request.path);
     if (upload != nullptr && !caller(request)) {
         response.set_header("Connection", "close");
@@ -400,24 +419,7 @@ FileOnDisk PageServer::file_on_disk(const OperatorFile& file) {
     entry.size = std::filesystem::file_size(path, error);
     const auto modified = std::filesystem::last_write_time(path, error);
     entry.modified = local_time_text(std::chrono::file_clock::to_sys(modified));
-    if (file.kind == FileKind::card_settings) {
-        return entry;
-    }
-    {
-        const std::lock_guard lock(cache_mutex_);
-        const auto cached = reports_.find(file.name);
-        if (cached != reports_.end() && cached->second.size == entry.size &&
-            cached->second.modified == modified) {
-            entry.report = cached->second.report;
-            return entry;
-        }
-    }
-    const auto bytes = read_whole(path);
-    entry.report = bytes ? check_file(file.kind, *bytes)
-                         : FileReport{false, "The page cannot read it.", {}, 0};
-    const std::lock_guard lock(cache_mutex_);
-    reports_.insert_or_assign(std::string(file.name),
-                              CachedReport{entry.size, modified, *entry.report});
+    entry.report = reports_.report(file, FileStamp{entry.size, modified}, entry.checking);
     return entry;
 }
 
@@ -454,28 +456,62 @@ void PageServer::send_file(const OperatorFile& file, httplib::Response& response
     response.set_content(*bytes, std::string(file.content_type));
 }
 
-void PageServer::check_upload(const httplib::Request& request, httplib::Response& response) {
-    const auto who = authorised(request, response, form_value(request, "token"));
-    if (!who) {
-        return;
-    }
+// The file is received straight into the memory it is held in, not first into the request: a
+// data file of a million records is 85 MB.
+void PageServer::check_upload(const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& content_reader) {
     const OperatorFile* file = upload_target(request.path);
     if (file == nullptr) {
         refuse(response, 404, "Not one of the operator's files",
                "The page takes only in.txt, brevolt.png and room.txt.");
         return;
     }
-    if (!request.has_file("file")) {
-        refuse(response, 400, "No file", "Choose a file first, then press the button.");
+    if (!request.is_multipart_form_data()) {
+        refuse(response, 400, "No file", "A file is sent with the page's own form.");
         return;
     }
-    std::string bytes = request.get_file_value("file").content;
+    // A file sent again takes the place of the one held before: both at once would be twice the
+    // memory.
+    if (const auto sender = caller(request)) {
+        sessions_.drop_held(sender->id);
+    }
+    constexpr std::size_t token_length = 64;
+    std::string token;
+    BulkString bytes;
+    // Room for the whole file at once: grown step by step, a large one would briefly take
+    // twice its size.
+    bytes.reserve(static_cast<std::size_t>(declared_length(request).value_or(0)));
+    std::string part;
+    int files = 0;
+    const bool read = content_reader(
+        [&](const httplib::MultipartFormData& header) {
+            part = header.name;
+            files += part == "file" ? 1 : 0;
+            return files <= 1;
+        },
+        [&](const char* data, std::size_t length) {
+            if (part == "token" && token.size() <= token_length) {
+                // One more than a token holds: a longer one never matches.
+                token.append(data, std::min(length, token_length + 1 - token.size()));
+            } else if (part == "file") {
+                bytes.append(data, length);
+            }
+            return true;
+        });
+    const auto who = authorised(request, response, token);
+    if (!who) {
+        return;
+    }
+    if (!read || files != 1) {
+        refuse(response, 400, "No file", "Choose one file, then press the button.");
+        return;
+    }
     const FileReport report = check_file(file->kind, bytes);
     log_line("checked a " + std::string(file->name) + " of " + std::to_string(bytes.size()) +
              " bytes from " + request.remote_addr + ": " + report.summary);
     const std::uintmax_t size = bytes.size();
     if (report.usable) {
-        sessions_.hold(who->id, HeldUpload{std::string(file->name), std::move(bytes)});
+        sessions_.hold(who->id, HeldUpload{std::string(file->name), std::move(bytes), report});
     } else {
         sessions_.drop_held(who->id);
     }
@@ -497,7 +533,8 @@ void PageServer::take_upload(const httplib::Request& request, httplib::Response&
     const std::string name(file->name);
     try {
         const std::lock_guard lock(write_mutex_);
-        replace_file(options_.files, name, held->bytes);
+        replace_file(options_.files, name,
+                     std::string_view(held->bytes.data(), held->bytes.size()));
     } catch (const std::exception& error) {
         log_line("could not write " + name + ": " + error.what());
         sessions_.set_notice(who->id, "The kiosk keeps its " + name +
@@ -509,6 +546,14 @@ void PageServer::take_upload(const httplib::Request& request, httplib::Response&
     }
     log_line("wrote a new " + name + " of " + std::to_string(held->bytes.size()) +
              " bytes, sent from " + request.remote_addr);
+    // What was found in it stands for the file now in place, which need not be read again.
+    const auto path = options_.files / name;
+    std::error_code error;
+    const FileStamp stamp{std::filesystem::file_size(path, error),
+                          std::filesystem::last_write_time(path, error)};
+    if (!error) {
+        reports_.remember(*file, stamp, held->report);
+    }
     sessions_.set_notice(who->id, "The new " + name + " is in place.");
     restart_kiosk(*who, request.remote_addr, "for the new " + name);
     see_other(response, "/");

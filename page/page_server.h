@@ -5,12 +5,14 @@
 #include <mutex>
 #include <string>
 
+#include "page/file_reports.h"
 #include "page/login_throttle.h"
 #include "page/page_options.h"
 #include "page/sessions.h"
 #include "page/views.h"
 
 namespace httplib {
+class ContentReader;
 class Server;
 struct Request;
 struct Response;
@@ -48,7 +50,8 @@ private:
     void log_in(const httplib::Request& request, httplib::Response& response);
     void show_status(const Caller& caller, httplib::Response& response);
     void send_file(const OperatorFile& file, httplib::Response& response, bool as_download);
-    void check_upload(const httplib::Request& request, httplib::Response& response);
+    void check_upload(const httplib::Request& request, httplib::Response& response,
+                      const httplib::ContentReader& content_reader);
     void take_upload(const httplib::Request& request, httplib::Response& response);
     void restart_kiosk(const Caller& caller, const std::string& address, const std::string& why);
 
@@ -60,15 +63,7 @@ private:
     LoginThrottle throttle_;
     std::mutex write_mutex_;  // one file written at a time
 
-    // What each file on disk was found to hold, kept while it is unchanged: a data file of a
-    // million records takes seconds to check.
-    struct CachedReport {
-        std::uintmax_t size;
-        std::filesystem::file_time_type modified;
-        FileReport report;
-    };
-    std::mutex cache_mutex_;
-    std::map<std::string, CachedReport, std::less<>> reports_;
+    FileReports reports_;
 };
 
 }  // namespace kiosk::page

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "page/file_check.h"
+
 namespace kiosk::page {
 
 using Clock = std::chrono::steady_clock;
@@ -15,7 +17,8 @@ using Clock = std::chrono::steady_clock;
 // A file the operator sent and the page checked, kept until the operator takes it or not.
 struct HeldUpload {
     std::string name;  // one of the operator's files
-    std::string bytes;
+    BulkString bytes;
+    FileReport report;  // what the page found in it
 };
 
 // The logged-in browsers: each has a secret id in its cookie and a token of its own that every

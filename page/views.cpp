@@ -65,6 +65,18 @@ std::string report_html(const FileReport& report) {
     return html;
 }
 
+// The report, or what stands in its place.
+std::string report_or_note(const FileOnDisk& entry, bool whole, const std::string& absent) {
+    if (entry.report) {
+        return whole ? report_html(*entry.report) : summary_html(*entry.report);
+    }
+    if (entry.checking) {
+        return "<p class=\"small\">Being checked as the kiosk reads it: reload the page in a "
+               "moment.</p>";
+    }
+    return absent;
+}
+
 std::string definition(const std::string& term, const std::string& html) {
     return "<dt>" + escaped(term) + "</dt><dd>" + html + "</dd>";
 }
@@ -81,9 +93,7 @@ std::string file_html(const FileOnDisk& entry, const std::string& token) {
         html += "; not on this machine";
     }
     html += "</p>";
-    if (entry.report) {
-        html += report_html(*entry.report);
-    }
+    html += report_or_note(entry, true, "");
     if (file.upload_cap > 0) {
         html += "<form class=\"upload\" method=\"post\" action=\"/files/" + escaped(name) +
                 "\" enctype=\"multipart/form-data\">" + token_field(token) +
@@ -121,11 +131,10 @@ std::string status_view(const StatusView& view) {
             definition("Version", escaped(view.version));
     for (const FileOnDisk& entry : view.files) {
         if (entry.file->kind == FileKind::data) {
-            body += definition(
-                "Data file", entry.report ? report_html(*entry.report) : std::string("no in.txt"));
+            body += definition("Data file", report_or_note(entry, false, "no in.txt"));
         }
         if (entry.file->kind == FileKind::logo) {
-            std::string logo = entry.report ? summary_html(*entry.report) : "no brevolt.png";
+            std::string logo = report_or_note(entry, false, "no brevolt.png");
             if (entry.report && entry.report->usable) {
                 logo =
                     "<img class=\"logo\" src=\"/logo.png\" alt=\"The kiosk's logo\" "
@@ -135,8 +144,7 @@ std::string status_view(const StatusView& view) {
             body += definition("Logo", logo);
         }
         if (entry.file->kind == FileKind::room) {
-            body += definition("Room", entry.report ? summary_html(*entry.report)
-                                                    : std::string("no room.txt: no broker"));
+            body += definition("Room", report_or_note(entry, false, "no room.txt: no broker"));
         }
     }
     body += "</dl>";

@@ -18,6 +18,7 @@ struct FileOnDisk {
     std::uintmax_t size = 0;
     std::string modified;              // local time
     std::optional<FileReport> report;  // for the files the kiosk reads
+    bool checking = false;             // the report is still being made
 };
 
 struct LogExcerpt {

@@ -10,8 +10,10 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "page/file_check.h"
+#include "page/file_reports.h"
 #include "page/login_throttle.h"
 #include "page/operator_files.h"
 #include "page/page_options.h"
@@ -73,7 +75,7 @@ TEST(PageSessions, AnUploadIsTakenOnlyByItsSessionForItsFileAndOnce) {
     Sessions sessions(30min);
     const auto mine = sessions.open(start);
     const auto other = sessions.open(start);
-    sessions.hold(mine.id, {"in.txt", "a,b,c,d\n"});
+    sessions.hold(mine.id, {"in.txt", "a,b,c,d\n", {}});
     EXPECT_FALSE(sessions.take_held(other.id, "in.txt"));
     EXPECT_FALSE(sessions.take_held(mine.id, "room.txt"));
     const auto held = sessions.take_held(mine.id, "in.txt");
@@ -86,12 +88,12 @@ TEST(PageSessions, OneUploadIsHeldAtATimeAndNonePastItsSession) {
     Sessions sessions(30min);
     const auto first = sessions.open(start);
     const auto second = sessions.open(start);
-    sessions.hold(first.id, {"in.txt", "first"});
-    sessions.hold(second.id, {"in.txt", "second"});
+    sessions.hold(first.id, {"in.txt", "first", {}});
+    sessions.hold(second.id, {"in.txt", "second", {}});
     EXPECT_FALSE(sessions.take_held(first.id, "in.txt"));
     sessions.close(second.id);
     EXPECT_FALSE(sessions.take_held(second.id, "in.txt"));
-    sessions.hold(first.id, {"room.txt", "broker = x"});
+    sessions.hold(first.id, {"room.txt", "broker = x", {}});
     sessions.drop_held(first.id);
     EXPECT_FALSE(sessions.take_held(first.id, "room.txt"));
 }
@@ -287,7 +289,8 @@ TEST(PageFileCheck, FindsWhatTheKioskWillMakeOfEachFile) {
          "The kiosk will not use it: 2 problems", 2},
     };
     for (const Case& test : cases) {
-        const FileReport report = check_file(test.kind, test.bytes);
+        const FileReport report =
+            check_file(test.kind, BulkString(test.bytes.begin(), test.bytes.end()));
         EXPECT_EQ(report.usable, test.usable) << test.bytes;
         EXPECT_NE(report.summary.find(test.summary_phrase), std::string::npos) << report.summary;
         EXPECT_EQ(report.findings.size(), test.findings) << report.summary;
@@ -303,10 +306,61 @@ TEST(PageFileCheck, NamesEachFindingsLineAndCountsThoseNotListed) {
     for (std::size_t line = 0; line < listed_findings + 5; ++line) {
         data += "short line\n";
     }
-    const FileReport report = check_file(FileKind::data, data);
+    const FileReport report = check_file(FileKind::data, BulkString(data.begin(), data.end()));
     ASSERT_EQ(report.findings.size(), listed_findings);
     EXPECT_EQ(report.findings[0].rfind("line 2: skipped", 0), 0u) << report.findings[0];
     EXPECT_EQ(report.more_findings, 5u);
+}
+
+FileStamp stamp_of(const std::filesystem::path& path) {
+    return {std::filesystem::file_size(path), std::filesystem::last_write_time(path)};
+}
+
+// Asks until the report is ready, as an operator reloads the page.
+std::optional<FileReport> report_when_done(FileReports& reports, const OperatorFile& file,
+                                           FileStamp stamp) {
+    bool checking = true;
+    std::optional<FileReport> report;
+    while (checking) {
+        report = reports.report(file, stamp, checking);
+        if (checking) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    return report;
+}
+
+TEST(PageFileReports, ASmallFileIsReportedAtOnceAndALargeOneOnceChecked) {
+    testing::TempFolder folder;
+    const auto small = folder.write("room.txt", "broker = 192.168.1.2\n");
+    std::string records;
+    for (int record = 0; records.size() < FileReports::large_file; ++record) {
+        records += "Speler " + std::to_string(record) + ",Belgi\xC3\xAB,Gent,Kamer 3\n";
+    }
+    const auto large = folder.write("in.txt", records);
+    FileReports reports(folder.path());
+    bool checking = true;
+    const auto room = reports.report(*operator_file_named("room.txt"), stamp_of(small), checking);
+    EXPECT_FALSE(checking);
+    ASSERT_TRUE(room);
+    EXPECT_TRUE(room->usable);
+
+    const OperatorFile& data = *operator_file_named("in.txt");
+    EXPECT_FALSE(reports.report(data, stamp_of(large), checking));
+    EXPECT_TRUE(checking);
+    const auto report = report_when_done(reports, data, stamp_of(large));
+    ASSERT_TRUE(report);
+    EXPECT_NE(report->summary.find("records, read as utf-8, no findings"), std::string::npos)
+        << report->summary;
+
+    // Changed, the file is checked anew; a report remembered for it stands.
+    folder.write("in.txt", records + "Jan Jansen,Nederland\n");
+    const auto changed = report_when_done(reports, data, stamp_of(large));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->findings.size(), 1u);
+    reports.remember(data, stamp_of(large), FileReport{true, "remembered", {}, 0});
+    EXPECT_EQ(reports.report(data, stamp_of(large), checking)->summary, "remembered");
+    EXPECT_FALSE(reports.report(*operator_file_named("kiosk.txt"), stamp_of(small), checking));
 }
 
 std::string contents(const std::filesystem::path& path) {

@@ -63,10 +63,11 @@ def wait_for(condition, seconds=PATIENCE):
 class Page:
     """velkorand-page on a free port of the loopback, its standard error the journal's stand-in."""
 
-    def __init__(self, program, work, password_file=None):
-        self.port = free_port()
+    def __init__(self, program, work, password_file=None, port=None):
+        self.port = port or free_port()
         self.base = f"http://127.0.0.1:{self.port}"
-        self.journal = os.path.join(work, f"journal-{self.port}")
+        handle, self.journal = tempfile.mkstemp(prefix="journal-", dir=work)
+        os.close(handle)
         arguments = [program, f"--files={work}/files", "--listen=127.0.0.1",
                      f"--port={self.port}", f"--restart-kiosk={work}/restart-kiosk",
                      f"--log=cat {work}/kiosk.log"]
@@ -205,6 +206,11 @@ def test_page(program, resources, screenshots, work):
     driver = None
     try:
         check("the page listens", page.listening(), page.journal_text())
+        # A second page on the same port is refused, rather than handed some of its connections.
+        second = Page(program, work, password_file, page.port)
+        ended = wait_for(lambda: second.process.poll() is not None)
+        status = second.process.returncode if ended else second.stop()
+        check("a second page on the same port cannot listen there", status == 1, str(status))
         driver = browser(os.path.join(work, "browser"))
 
         driver.get(page.base + "/")
