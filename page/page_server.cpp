@@ -101,6 +101,12 @@ std::optional<std::string> read_whole(const std::filesystem::path& path) {
     return std::move(bytes).str();
 }
 
+std::string too_large_text(const OperatorFile& file) {
+    const std::string name(file.name);
+    return "This " + name + " is larger than the " + size_text(file.upload_cap) +
+           " the page takes; the kiosk keeps the " + name + " it has.";
+}
+
 // The body's length as its Content-Length gives it; nothing when that is no number.
 std::optional<std::uint64_t> declared_length(const httplib::Request& request) {
     const std::string text = request.get_header_value("Content-Length");
@@ -364,10 +370,8 @@ bool PageServer::refused_before_reading(const httplib::Request& request,
                  " it takes");
         response.set_header("Connection", "close");
         refuse(response, 413, "Too large",
-               upload != nullptr
-                   ? "The page takes a " + std::string(upload->name) + " of at most " +
-                         std::to_string(upload->upload_cap >> 20) + " MiB."
-                   : std::string("That form is larger than any of the page's."));
+               upload != nullptr ? too_large_text(*upload)
+                                 : std::string("That form is larger than any of the page's."));
         return true;
     }
     return false;
@@ -483,6 +487,7 @@ void PageServer::check_upload(const httplib::Request& request, httplib::Response
     bytes.reserve(static_cast<std::size_t>(declared_length(request).value_or(0)));
     std::string part;
     int files = 0;
+    bool too_large = false;
     const bool read = content_reader(
         [&](const httplib::MultipartFormData& header) {
             part = header.name;
@@ -494,12 +499,24 @@ void PageServer::check_upload(const httplib::Request& request, httplib::Response
                 // One more than a token holds: a longer one never matches.
                 token.append(data, std::min(length, token_length + 1 - token.size()));
             } else if (part == "file") {
+                // The length said only that the form fits; the file itself is held to its cap.
+                if (bytes.size() + length > file->upload_cap) {
+                    too_large = true;
+                    return false;
+                }
                 bytes.append(data, length);
             }
             return true;
         });
     const auto who = authorised(request, response, token);
     if (!who) {
+        return;
+    }
+    if (too_large) {
+        log_line("refused a " + std::string(file->name) + " from " + request.remote_addr +
+                 ": more than the " + std::to_string(file->upload_cap) + " bytes it takes");
+        response.set_header("Connection", "close");
+        refuse(response, 413, "Too large", too_large_text(*file));
         return;
     }
     if (!read || files != 1) {

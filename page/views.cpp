@@ -18,16 +18,6 @@ std::string action_button(const std::string& action, const std::string& label,
            "</button></form>";
 }
 
-std::string size_text(std::uintmax_t bytes) {
-    if (bytes < 10 * 1024) {
-        return std::to_string(bytes) + " bytes";
-    }
-    if (bytes < 10 * 1024 * 1024) {
-        return std::to_string(bytes / 1024) + " KiB";
-    }
-    return std::to_string(bytes / (1024 * 1024)) + " MiB";
-}
-
 std::string duration_text(std::chrono::seconds time) {
     const auto total = time.count();
     const auto days = total / 86400;
@@ -104,6 +94,16 @@ std::string file_html(const FileOnDisk& entry, const std::string& token) {
 }
 
 }  // namespace
+
+std::string size_text(std::uintmax_t bytes) {
+    if (bytes < 10 * 1024) {
+        return std::to_string(bytes) + " bytes";
+    }
+    if (bytes < 10 * 1024 * 1024) {
+        return std::to_string(bytes / 1024) + " KiB";
+    }
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+}
 
 std::string login_view(const std::string& machine_name, const std::string& problem) {
     std::string body = "<header><h1>Velkorand kiosk " + escaped(machine_name) +

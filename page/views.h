@@ -37,6 +37,9 @@ struct StatusView {
     std::string token;
 };
 
+// A size as an operator reads it: bytes, KiB or MiB.
+std::string size_text(std::uintmax_t bytes);
+
 std::string login_view(const std::string& machine_name, const std::string& problem);
 std::string status_view(const StatusView& view);
 // What the page found in a file the operator sent, and the choice to take it or keep the old.

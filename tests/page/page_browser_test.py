@@ -369,6 +369,17 @@ def test_page(program, resources, screenshots, work):
         check("an upload over the cap is refused before its body is read",
               answer.startswith(b"HTTP/1.1 413"), answer[:40].decode("latin-1"))
         check("the refusal is in the journal", "more than the" in page.journal_text())
+        # The same in the browser, a file of that size chosen (sparse: it takes no disk).
+        huge = os.path.join(work, "huge", "in.txt")
+        os.makedirs(os.path.dirname(huge))
+        with open(huge, "wb") as data:
+            data.truncate(DATA_FILE_CAP + 1)
+        driver.get(page.base + "/")
+        upload(driver, "in.txt", huge)
+        check("the browser shows that the file is too large",
+              shows(driver, "This in.txt is larger than the 192 MiB the page takes"),
+              text_of(driver))
+        os.remove(huge)
         for method in ["PUT", "PATCH", "DELETE"]:
             status, _, _ = request(page, method, "/files/in.txt",
                                    {"Origin": page.base, "Cookie": session}, b"a,b,c,d\n")
