@@ -46,6 +46,7 @@ header { display: flex; flex-wrap: wrap; align-items: center; justify-content: s
          gap: 0.5rem; padding: 0.5rem 0; }
 h1 { font-size: 1.4rem; margin: 0; }
 h2 { font-size: 1.15rem; margin: 0 0 0.5rem; }
+section > p:first-child { margin-top: 0; }
 section { background: #fff; border-radius: 0.5rem; padding: 0.75rem 1rem; margin: 0.75rem 0;
           box-shadow: 0 1px 2px rgba(0,0,0,0.12); }
 dl { display: grid; grid-template-columns: max-content 1fr; gap: 0.2rem 1rem; margin: 0; }
@@ -74,7 +75,7 @@ button, .button { font: inherit; padding: 0.45rem 0.9rem; border-radius: 0.3rem;
                   border: 1px solid #888; background: #fff; color: #1d1d1f;
                   text-decoration: none; cursor: pointer; display: inline-block; }
 button.main { background: #1a73e8; border-color: #1a73e8; color: #fff; }
-button.danger { border-color: #c5221f; color: #c5221f; }
+.danger { border-color: #c5221f; color: #c5221f; }
 input[type=password] { font: inherit; padding: 0.45rem; width: 100%; max-width: 20rem;
                        border: 1px solid #888; border-radius: 0.3rem; }
 input[type=file] { font: inherit; max-width: 100%; }

@@ -21,6 +21,7 @@ checks as the kiosk reads them before it takes them. Without a password it stays
   --restart-kiosk=COMMAND   starts the kiosk again, e.g. after a file is taken
   --restart-machine=COMMAND restarts the machine
   --log=COMMAND             prints log lines, the newest last; may be given more than once
+  --journal=COMMAND         prints the whole log of this start, offered as a download
 
 A COMMAND is a program and its arguments separated by spaces, run without a shell.
 )";
@@ -93,6 +94,8 @@ PageOptions parse_page_options(const std::vector<std::string>& arguments,
             options.restart_machine = words(value);
         } else if (key == "--log") {
             options.logs.push_back(words(value));
+        } else if (key == "--journal") {
+            options.journal = words(value);
         } else {
             throw OptionsError("unknown option " + argument);
         }

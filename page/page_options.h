@@ -18,6 +18,7 @@ struct PageOptions {
     std::vector<std::string> restart_kiosk;  // a program and its arguments; none: no button
     std::vector<std::string> restart_machine;
     std::vector<std::vector<std::string>> logs;  // each prints log lines, the newest last
+    std::vector<std::string> journal;            // prints the whole log of this start
     std::chrono::seconds idle_limit{30 * 60};
 };
 

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <fstream>
@@ -27,6 +28,8 @@ constexpr std::size_t form_overhead = std::size_t{64} << 10;
 constexpr std::size_t small_form_cap = std::size_t{16} << 10;
 constexpr std::size_t log_bytes = std::size_t{512} << 10;
 constexpr std::size_t log_lines = 300;
+// The whole log of a start, for a download: a day's is a few megabytes.
+constexpr std::size_t journal_bytes = std::size_t{64} << 20;
 constexpr std::chrono::seconds command_time_limit{60};
 
 std::mutex log_mutex;
@@ -246,6 +249,36 @@ PageServer::PageServer(PageOptions options)
                 see_other(response, "/");
             }
         });
+    server.Get("/restart-machine", [this](const httplib::Request& request,
+                                          httplib::Response& response) {
+        const auto who = caller(request);
+        if (!who) {
+            see_other(response, "/login");
+        } else if (options_.restart_machine.empty()) {
+            see_other(response, "/");
+        } else {
+            send_html(response, 200, restart_machine_view(read_machine_facts().name, who->token));
+        }
+    });
+    server.Get("/journal.txt", [this](const httplib::Request& request,
+                                      httplib::Response& response) {
+        if (!caller(request)) {
+            see_other(response, "/login");
+            return;
+        }
+        if (options_.journal.empty()) {
+            refuse(response, 404, "No log here", "This page was not given the machine's log.");
+            return;
+        }
+        const ChildResult result = run_program(options_.journal, journal_bytes, command_time_limit);
+        std::string name = read_machine_facts().name;
+        std::erase_if(name, [](char character) {
+            return !std::isalnum(static_cast<unsigned char>(character)) && character != '-';
+        });
+        response.set_header("Content-Disposition",
+                            "attachment; filename=\"journal-" + name + ".txt\"");
+        response.set_content(result.output, "text/plain; charset=utf-8");
+    });
     server.Post(
         "/restart-machine", [this](const httplib::Request& request, httplib::Response& response) {
             const auto who = authorised(request, response, form_value(request, "token"));
@@ -440,6 +473,7 @@ void PageServer::show_status(const Caller& caller, httplib::Response& response) 
     }
     view.can_restart_kiosk = !options_.restart_kiosk.empty();
     view.can_restart_machine = !options_.restart_machine.empty();
+    view.can_download_journal = !options_.journal.empty();
     view.notice = sessions_.take_notice(caller.id);
     view.token = caller.token;
     send_html(response, 200, status_view(view));

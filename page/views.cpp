@@ -154,7 +154,9 @@ std::string status_view(const StatusView& view) {
             body += action_button("/restart-kiosk", "Start the kiosk again", view.token, "");
         }
         if (view.can_restart_machine) {
-            body += action_button("/restart-machine", "Restart the machine", view.token, "danger");
+            body +=
+                "<a class=\"button danger\" href=\"/restart-machine\">Restart the "
+                "machine</a>";
         }
         body += "</div>";
     }
@@ -184,6 +186,11 @@ std::string status_view(const StatusView& view) {
         "</dl></section>";
 
     body += "<section id=\"log\"><h2>The log</h2>";
+    if (view.can_download_journal) {
+        body +=
+            "<p><a href=\"/journal.txt\" download>Download the whole log of this start</a> "
+            "(of the kiosk and the machine, since power-on)</p>";
+    }
     if (view.logs.empty()) {
         body += "<p>No log is set up for this page.</p>";
     }
@@ -215,6 +222,18 @@ std::string check_view(const OperatorFile& file, std::uintmax_t size, const File
                           doubtful ? "main" : "");
     body += "</div></section>";
     return whole_page("A new " + name, body);
+}
+
+std::string restart_machine_view(const std::string& machine_name, const std::string& token) {
+    return whole_page(
+        "Restart " + machine_name,
+        "<header><h1>Restart the machine?</h1></header><section><p>The kiosk leaves the screen "
+        "while " +
+            escaped(machine_name) +
+            " starts again, for a minute or two; then it comes back by itself, and so does this "
+            "page.</p><div class=\"buttons\">" +
+            action_button("/restart-machine", "Restart now", token, "danger") +
+            "<a class=\"button\" href=\"/\">Back to the page</a></div></section>");
 }
 
 std::string message_view(const std::string& title, const std::string& text) {

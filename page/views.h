@@ -33,6 +33,7 @@ struct StatusView {
     std::vector<LogExcerpt> logs;
     bool can_restart_kiosk = false;
     bool can_restart_machine = false;
+    bool can_download_journal = false;
     std::string notice;
     std::string token;
 };
@@ -45,6 +46,8 @@ std::string status_view(const StatusView& view);
 // What the page found in a file the operator sent, and the choice to take it or keep the old.
 std::string check_view(const OperatorFile& file, std::uintmax_t size, const FileReport& report,
                        const std::string& token);
+// The question before the machine is restarted, which takes the kiosk off the screen.
+std::string restart_machine_view(const std::string& machine_name, const std::string& token);
 std::string message_view(const std::string& title, const std::string& text);
 
 }  // namespace kiosk::page

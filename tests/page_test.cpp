@@ -223,7 +223,7 @@ TEST(PageOptions, ReadsEachOptionAndThePasswordNeverFromTheCommandLine) {
         parse_page_options({"--files=/etc/velkorand-kiosk", "--listen=127.0.0.1", "--port=8080",
                             "--idle-minutes=5", "--password-file=" + password_file.string(),
                             "--restart-kiosk=systemctl restart velkorand-kiosk-session",
-                            "--log=journalctl -n 300", "--log=dmesg"},
+                            "--log=journalctl -n 300", "--log=dmesg", "--journal=journalctl -b"},
                            "from the environment");
     EXPECT_EQ(options.files, "/etc/velkorand-kiosk");
     EXPECT_EQ(options.listen_address, "127.0.0.1");
@@ -235,6 +235,7 @@ TEST(PageOptions, ReadsEachOptionAndThePasswordNeverFromTheCommandLine) {
     EXPECT_TRUE(options.restart_machine.empty());
     ASSERT_EQ(options.logs.size(), 2u);
     EXPECT_EQ(options.logs[1], std::vector<std::string>{"dmesg"});
+    EXPECT_EQ(options.journal, (std::vector<std::string>{"journalctl", "-b"}));
 
     EXPECT_EQ(parse_page_options({"--files=x"}, "from the environment").password,
               "from the environment");

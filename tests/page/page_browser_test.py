@@ -70,7 +70,8 @@ class Page:
         os.close(handle)
         arguments = [program, f"--files={work}/files", "--listen=127.0.0.1",
                      f"--port={self.port}", f"--restart-kiosk={work}/restart-kiosk",
-                     f"--log=cat {work}/kiosk.log"]
+                     f"--restart-machine={work}/restart-machine",
+                     f"--log=cat {work}/kiosk.log", f"--journal=cat {work}/journal.log"]
         if password_file:
             arguments.append(f"--password-file={password_file}")
         environment = {k: v for k, v in os.environ.items() if k != "VELKORAND_PAGE_PASSWORD"}
@@ -169,8 +170,8 @@ def read(path):
         return file.read()
 
 
-def restarts(work):
-    path = os.path.join(work, "restarts")
+def restarts(work, calls="restarts"):
+    path = os.path.join(work, calls)
     return len(read(path).splitlines()) if os.path.exists(path) else 0
 
 
@@ -192,9 +193,13 @@ def test_page(program, resources, screenshots, work):
     with open(os.path.join(files, "kiosk.txt"), "w") as settings:
         settings.write("SCREEN_ROTATION=0\n")
     shipped = read(os.path.join(files, "in.txt"))
-    with open(os.path.join(work, "restart-kiosk"), "w") as stand_in:
-        stand_in.write(f"#!/bin/sh\necho restarted >> {work}/restarts\n")
-    os.chmod(os.path.join(work, "restart-kiosk"), 0o755)
+    for command, calls in [("restart-kiosk", "restarts"), ("restart-machine", "reboots")]:
+        with open(os.path.join(work, command), "w") as stand_in:
+            stand_in.write(f"#!/bin/sh\necho called >> {work}/{calls}\n")
+        os.chmod(os.path.join(work, command), 0o755)
+    with open(os.path.join(work, "journal.log"), "w") as journal:
+        journal.write("".join(f"Jan 04 10:00:{n:02} kiosk velkorand-kiosk: line {n}\n"
+                              for n in range(60)))
     with open(os.path.join(work, "kiosk.log"), "w") as log:
         log.write("Loaded 12 entries from data file\nThe kiosk is on the screen\n")
     password_file = os.path.join(work, "password")
@@ -315,6 +320,29 @@ def test_page(program, resources, screenshots, work):
               text.encode("utf-8") == read(os.path.join(files, "room.txt")), str(status))
         status, _, text = request(page, "GET", "/files/kiosk.txt", {"Cookie": session})
         check("kiosk.txt downloads", status == 200 and "SCREEN_ROTATION" in text, str(status))
+
+        # The whole log of this start, as a download.
+        status, headers, text = request(page, "GET", "/journal.txt", {"Cookie": session})
+        check("the whole log of this start downloads as an attachment",
+              status == 200 and "attachment" in headers.get("Content-Disposition", "") and
+              text.encode() == read(os.path.join(work, "journal.log")), str(status))
+
+        # Restarting the machine asks first; going back restarts nothing.
+        driver.get(page.base + "/")
+        driver.find_element(By.LINK_TEXT, "Restart the machine").click()
+        check("restarting the machine asks first", shows(driver, "Restart the machine?"),
+              text_of(driver))
+        screenshot(driver, screenshots, "page-restart-phone.png", 390, 844)
+        driver.find_element(By.LINK_TEXT, "Back to the page").click()
+        check("back on the status", shows(driver, "The operator's files"), text_of(driver))
+        check("going back restarts nothing", restarts(work, "reboots") == 0)
+        driver.find_element(By.LINK_TEXT, "Restart the machine").click()
+        shows(driver, "Restart the machine?")
+        click(driver, "Restart now")
+        check("restarting the machine is said", shows(driver, "The machine restarts"),
+              text_of(driver))
+        check("the machine is restarted once", restarts(work, "reboots") == 1,
+              str(restarts(work, "reboots")))
 
         # Forms from another site, and without the session's token, are refused.
         origin = {"Host": f"127.0.0.1:{page.port}", "Cookie": session,
