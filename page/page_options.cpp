@@ -22,6 +22,8 @@ checks as the kiosk reads them before it takes them. Without a password it stays
   --restart-machine=COMMAND restarts the machine
   --log=COMMAND             prints log lines, the newest last; may be given more than once
   --journal=COMMAND         prints the whole log of this start, offered as a download
+  --shown-file=FILE         the file the kiosk makes once it is on the screen (the session's
+                            VELKORAND_KIOSK_SHOWN_FILE), for the time it has been there
 
 A COMMAND is a program and its arguments separated by spaces, run without a shell.
 )";
@@ -96,6 +98,8 @@ PageOptions parse_page_options(const std::vector<std::string>& arguments,
             options.logs.push_back(words(value));
         } else if (key == "--journal") {
             options.journal = words(value);
+        } else if (key == "--shown-file") {
+            options.shown_file = value;
         } else {
             throw OptionsError("unknown option " + argument);
         }

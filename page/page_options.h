@@ -19,6 +19,7 @@ struct PageOptions {
     std::vector<std::string> restart_machine;
     std::vector<std::vector<std::string>> logs;  // each prints log lines, the newest last
     std::vector<std::string> journal;            // prints the whole log of this start
+    std::filesystem::path shown_file;            // made by the kiosk once it is on the screen
     std::chrono::seconds idle_limit{30 * 60};
 };
 

@@ -464,6 +464,18 @@ void PageServer::show_status(const Caller& caller, httplib::Response& response) 
     StatusView view;
     view.version = KIOSK_VERSION_TEXT;
     view.machine = read_machine_facts();
+    if (!options_.shown_file.empty()) {
+        view.screen.known = true;
+        std::error_code error;
+        const auto shown = std::filesystem::last_write_time(options_.shown_file, error);
+        if (!error) {
+            const auto since = std::chrono::file_clock::to_sys(shown);
+            view.screen.since = local_time_text(since);
+            view.screen.for_how_long = std::max(std::chrono::duration_cast<std::chrono::seconds>(
+                                                    std::chrono::system_clock::now() - since),
+                                                std::chrono::seconds(0));
+        }
+    }
     for (const OperatorFile& file : operator_files()) {
         view.files.push_back(file_on_disk(file));
     }

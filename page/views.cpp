@@ -127,8 +127,17 @@ std::string status_view(const StatusView& view) {
         body += "<p class=\"notice\" id=\"notice\">" + escaped(view.notice) + "</p>";
     }
 
-    body += "<section id=\"kiosk\"><h2>The kiosk</h2><dl>" +
-            definition("Version", escaped(view.version));
+    body += "<section id=\"kiosk\"><h2>The kiosk</h2><dl>";
+    if (view.screen.known) {
+        body += definition(
+            "On the screen",
+            view.screen.since
+                ? "<span class=\"fine\">since " + escaped(*view.screen.since) + " (" +
+                      duration_text(view.screen.for_how_long) + ")</span>"
+                : std::string("<span class=\"bad\">not now: the kiosk is starting, or cannot "
+                              "start (see the log below)</span>"));
+    }
+    body += definition("Version", escaped(view.version));
     for (const FileOnDisk& entry : view.files) {
         if (entry.file->kind == FileKind::data) {
             body += definition("Data file", report_or_note(entry, false, "no in.txt"));

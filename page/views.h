@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,8 +27,16 @@ struct LogExcerpt {
     std::string lines;
 };
 
+// Whether the kiosk is on the screen, and since when, where the page is told.
+struct ScreenState {
+    bool known = false;
+    std::optional<std::string> since;  // local time; nothing: not on the screen now
+    std::chrono::seconds for_how_long{0};
+};
+
 struct StatusView {
     std::string version;
+    ScreenState screen;
     MachineFacts machine;
     std::vector<FileOnDisk> files;  // in the order of operator_files()
     std::vector<LogExcerpt> logs;

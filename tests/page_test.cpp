@@ -223,7 +223,8 @@ TEST(PageOptions, ReadsEachOptionAndThePasswordNeverFromTheCommandLine) {
         parse_page_options({"--files=/etc/velkorand-kiosk", "--listen=127.0.0.1", "--port=8080",
                             "--idle-minutes=5", "--password-file=" + password_file.string(),
                             "--restart-kiosk=systemctl restart velkorand-kiosk-session",
-                            "--log=journalctl -n 300", "--log=dmesg", "--journal=journalctl -b"},
+                            "--log=journalctl -n 300", "--log=dmesg", "--journal=journalctl -b",
+                            "--shown-file=/run/velkorand-kiosk-session/shown"},
                            "from the environment");
     EXPECT_EQ(options.files, "/etc/velkorand-kiosk");
     EXPECT_EQ(options.listen_address, "127.0.0.1");
@@ -236,6 +237,7 @@ TEST(PageOptions, ReadsEachOptionAndThePasswordNeverFromTheCommandLine) {
     ASSERT_EQ(options.logs.size(), 2u);
     EXPECT_EQ(options.logs[1], std::vector<std::string>{"dmesg"});
     EXPECT_EQ(options.journal, (std::vector<std::string>{"journalctl", "-b"}));
+    EXPECT_EQ(options.shown_file, "/run/velkorand-kiosk-session/shown");
 
     EXPECT_EQ(parse_page_options({"--files=x"}, "from the environment").password,
               "from the environment");

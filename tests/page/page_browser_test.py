@@ -71,7 +71,8 @@ class Page:
         arguments = [program, f"--files={work}/files", "--listen=127.0.0.1",
                      f"--port={self.port}", f"--restart-kiosk={work}/restart-kiosk",
                      f"--restart-machine={work}/restart-machine",
-                     f"--log=cat {work}/kiosk.log", f"--journal=cat {work}/journal.log"]
+                     f"--log=cat {work}/kiosk.log", f"--journal=cat {work}/journal.log",
+                     f"--shown-file={work}/shown"]
         if password_file:
             arguments.append(f"--password-file={password_file}")
         environment = {k: v for k, v in os.environ.items() if k != "VELKORAND_PAGE_PASSWORD"}
@@ -242,6 +243,17 @@ def test_page(program, resources, screenshots, work):
               body)
         check("the status shows the version", re.search(r"Version\s+\d+\.\d+\.\d+", body), body)
         check("the status shows the log's lines", "The kiosk is on the screen" in body, body)
+        check("the status says when the kiosk is not on the screen",
+              "On the screen\nnot now" in body, body)
+        # The kiosk on the screen for ten minutes, as its session's file says.
+        with open(os.path.join(work, "shown"), "w"):
+            pass
+        ten_minutes_ago = time.time() - 600
+        os.utime(os.path.join(work, "shown"), (ten_minutes_ago, ten_minutes_ago))
+        driver.refresh()
+        check("the status says since when the kiosk is on the screen",
+              shows(driver, "(10 minutes)"), text_of(driver))
+        body = text_of(driver)
         check("the status shows the machine's name", socket.gethostname() in body, body)
         check("the status shows the time zone", "Time zone" in body, body)
         logo_width = driver.execute_script(
