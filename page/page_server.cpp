@@ -104,6 +104,10 @@ std::optional<std::string> read_whole(const std::filesystem::path& path) {
     return std::move(bytes).str();
 }
 
+std::string seconds_text(std::chrono::seconds time) {
+    return std::to_string(time.count()) + (time.count() == 1 ? " second" : " seconds");
+}
+
 std::string too_large_text(const OperatorFile& file) {
     const std::string name(file.name);
     return "This " + name + " is larger than the " + size_text(file.upload_cap) +
@@ -418,7 +422,7 @@ void PageServer::log_in(const httplib::Request& request, httplib::Response& resp
         log_line("refused a login from " + address + ": it must wait after wrong passwords");
         send_html(response, 429,
                   login_view(machine, "Too many wrong passwords from your address: try again in " +
-                                          std::to_string(wait.count()) + " seconds."));
+                                          seconds_text(wait) + "."));
         return;
     }
     if (same_secret(form_value(request, "password"), options_.password)) {
@@ -438,10 +442,9 @@ void PageServer::log_in(const httplib::Request& request, httplib::Response& resp
     std::this_thread::sleep_for(held);
     const auto left = next_try - held;
     send_html(response, 403,
-              login_view(machine, left.count() > 0
-                                      ? "Wrong password. Wait " + std::to_string(left.count()) +
-                                            " seconds before the next try."
-                                      : std::string("Wrong password.")));
+              login_view(machine, left.count() > 0 ? "Wrong password. Wait " + seconds_text(left) +
+                                                         " before the next try."
+                                                   : std::string("Wrong password.")));
 }
 
 FileOnDisk PageServer::file_on_disk(const OperatorFile& file) {

@@ -229,6 +229,14 @@ def test_page(program, resources, screenshots, work):
         check("a wrong password is said", shows(driver, "Wrong password."), text_of(driver))
         check("the journal says the wrong password with its address",
               "wrong password from 127.0.0.1" in page.journal_text(), page.journal_text())
+        # A second wrong one in a row: the next try must wait (a try made sooner is refused
+        # unread, which page_tests shows without a race against the clock).
+        driver.find_element(By.ID, "password").send_keys("room 7 lam")
+        click(driver, "Log in")
+        check("a second wrong password must be waited out",
+              shows(driver, "Wrong password. Wait 1 second before the next try."),
+              text_of(driver))
+        time.sleep(1)  # the wait the page asked for
         driver.find_element(By.ID, "password").send_keys(PASSWORD)
         click(driver, "Log in")
         check("the right password opens the status", shows(driver, "The operator's files"),
