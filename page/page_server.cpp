@@ -83,15 +83,9 @@ void see_other(httplib::Response& response, const std::string& where) {
     response.set_redirect(where, 303);
 }
 
-// A form's field, from a urlencoded body or a multipart one.
+// A field of a form of buttons (urlencoded; an upload's fields are read as they arrive).
 std::string form_value(const httplib::Request& request, const std::string& name) {
-    if (request.has_param(name)) {
-        return request.get_param_value(name);
-    }
-    if (request.has_file(name)) {
-        return request.get_file_value(name).content;
-    }
-    return {};
+    return request.has_param(name) ? request.get_param_value(name) : std::string();
 }
 
 std::optional<std::string> read_whole(const std::filesystem::path& path) {
