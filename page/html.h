@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kiosk::page {
+
+// `text` made safe to stand in HTML, between tags or in a quoted attribute.
+std::string escaped(std::string_view text);
+
+// A whole page: `body` (HTML) under `title`, with the page's own style sheet and nothing from
+// elsewhere, one column that fits a phone's screen.
+std::string whole_page(std::string_view title, std::string_view body);
+
+// The page's style sheet, served at /style.css.
+extern const char* const style_sheet;
+
+}  // namespace kiosk::page

@@ -1,0 +1,254 @@
+#include "page/views.h"
+
+#include "page/html.h"
+
+namespace kiosk::page {
+
+namespace {
+
+std::string token_field(const std::string& token) {
+    return "<input type=\"hidden\" name=\"token\" value=\"" + escaped(token) + "\">";
+}
+
+// A button that POSTs to `action` with the session's token.
+std::string action_button(const std::string& action, const std::string& label,
+                          const std::string& token, const std::string& button_class) {
+    return "<form method=\"post\" action=\"" + escaped(action) + "\">" + token_field(token) +
+           "<button type=\"submit\" class=\"" + button_class + "\">" + escaped(label) +
+           "</button></form>";
+}
+
+std::string duration_text(std::chrono::seconds time) {
+    const auto total = time.count();
+    const auto days = total / 86400;
+    const auto hours = total / 3600 % 24;
+    const auto minutes = total / 60 % 60;
+    std::string text;
+    if (days > 0) {
+        text += std::to_string(days) + (days == 1 ? " day, " : " days, ");
+    }
+    if (days > 0 || hours > 0) {
+        text += std::to_string(hours) + (hours == 1 ? " hour, " : " hours, ");
+    }
+    return text + std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes");
+}
+
+// Green for a file the kiosk uses as it is, amber for one it uses with findings, red for one it
+// cannot use.
+std::string summary_html(const FileReport& report) {
+    const char* const look = !report.usable ? "bad" : report.findings.empty() ? "fine" : "warn";
+    return "<p class=\"" + std::string(look) + "\">" + escaped(report.summary) + "</p>";
+}
+
+std::string report_html(const FileReport& report) {
+    std::string html = summary_html(report);
+    if (!report.findings.empty()) {
+        html += "<ul class=\"findings\">";
+        for (const std::string& finding : report.findings) {
+            html += "<li>" + escaped(finding) + "</li>";
+        }
+        if (report.more_findings > 0) {
+            html += "<li>and " + std::to_string(report.more_findings) + " more</li>";
+        }
+        html += "</ul>";
+    }
+    return html;
+}
+
+// The report, or what stands in its place.
+std::string report_or_note(const FileOnDisk& entry, bool whole, const std::string& absent) {
+    if (entry.report) {
+        return whole ? report_html(*entry.report) : summary_html(*entry.report);
+    }
+    if (entry.checking) {
+        return "<p class=\"small\">Being checked as the kiosk reads it: reload the page in a "
+               "moment.</p>";
+    }
+    return absent;
+}
+
+std::string definition(const std::string& term, const std::string& html) {
+    return "<dt>" + escaped(term) + "</dt><dd>" + html + "</dd>";
+}
+
+std::string file_html(const FileOnDisk& entry, const std::string& token) {
+    const OperatorFile& file = *entry.file;
+    const std::string name(file.name);
+    std::string html = "<div class=\"file\" id=\"file-" + escaped(name) + "\"><h3>" +
+                       escaped(name) + "</h3><p class=\"small\">" + escaped(std::string(file.what));
+    if (entry.present) {
+        html += "; " + size_text(entry.size) + ", changed " + escaped(entry.modified) +
+                " &middot; <a href=\"/files/" + escaped(name) + "\" download>Download</a>";
+    } else {
+        html += "; not on this machine";
+    }
+    html += "</p>";
+    html += report_or_note(entry, true, "");
+    if (file.upload_cap > 0) {
+        html += "<form class=\"upload\" method=\"post\" action=\"/files/" + escaped(name) +
+                "\" enctype=\"multipart/form-data\">" + token_field(token) +
+                "<input type=\"file\" name=\"file\" required aria-label=\"A new " + escaped(name) +
+                "\"><button type=\"submit\">Check a new " + escaped(name) + "</button></form>";
+    }
+    return html + "</div>";
+}
+
+}  // namespace
+
+std::string size_text(std::uintmax_t bytes) {
+    if (bytes < 10 * 1024) {
+        return std::to_string(bytes) + " bytes";
+    }
+    if (bytes < 10 * 1024 * 1024) {
+        return std::to_string(bytes / 1024) + " KiB";
+    }
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
+}
+
+std::string login_view(const std::string& machine_name, const std::string& problem) {
+    std::string body = "<header><h1>Velkorand kiosk " + escaped(machine_name) +
+                       "</h1></header><section><h2>Log in</h2>";
+    if (!problem.empty()) {
+        body += "<p class=\"problem\" id=\"problem\">" + escaped(problem) + "</p>";
+    }
+    body +=
+        "<form method=\"post\" action=\"/login\"><p><label for=\"password\">The page's "
+        "password</label><br><input type=\"password\" id=\"password\" name=\"password\" "
+        "autocomplete=\"current-password\" autofocus required></p><p><button type=\"submit\" "
+        "class=\"main\">Log in</button></p></form></section>";
+    return whole_page("Log in: Velkorand kiosk " + machine_name, body);
+}
+
+std::string status_view(const StatusView& view) {
+    const MachineFacts& machine = view.machine;
+    std::string body = "<header><h1>Velkorand kiosk " + escaped(machine.name) + "</h1>" +
+                       action_button("/logout", "Log out", view.token, "") + "</header>";
+    if (!view.notice.empty()) {
+        body += "<p class=\"notice\" id=\"notice\">" + escaped(view.notice) + "</p>";
+    }
+
+    body += "<section id=\"kiosk\"><h2>The kiosk</h2><dl>";
+    if (view.screen.known) {
+        body += definition(
+            "On the screen",
+            view.screen.since
+                ? "<span class=\"fine\">since " + escaped(*view.screen.since) + " (" +
+                      duration_text(view.screen.for_how_long) + ")</span>"
+                : std::string("<span class=\"bad\">not now: the kiosk is starting, or cannot "
+                              "start (see the log below)</span>"));
+    }
+    body += definition("Version", escaped(view.version));
+    for (const FileOnDisk& entry : view.files) {
+        if (entry.file->kind == FileKind::data) {
+            body += definition("Data file", report_or_note(entry, false, "no in.txt"));
+        }
+        if (entry.file->kind == FileKind::logo) {
+            std::string logo = report_or_note(entry, false, "no brevolt.png");
+            if (entry.report && entry.report->usable) {
+                logo =
+                    "<img class=\"logo\" src=\"/logo.png\" alt=\"The kiosk's logo\" "
+                    "width=\"300\" height=\"107\">" +
+                    logo;
+            }
+            body += definition("Logo", logo);
+        }
+        if (entry.file->kind == FileKind::room) {
+            body += definition("Room", report_or_note(entry, false, "no room.txt: no broker"));
+        }
+    }
+    body += "</dl>";
+    if (view.can_restart_kiosk || view.can_restart_machine) {
+        body += "<div class=\"buttons\">";
+        if (view.can_restart_kiosk) {
+            body += action_button("/restart-kiosk", "Start the kiosk again", view.token, "");
+        }
+        if (view.can_restart_machine) {
+            body +=
+                "<a class=\"button danger\" href=\"/restart-machine\">Restart the "
+                "machine</a>";
+        }
+        body += "</div>";
+    }
+    body += "</section>";
+
+    body += "<section id=\"files\"><h2>The operator's files</h2>";
+    for (const FileOnDisk& entry : view.files) {
+        body += file_html(entry, view.token);
+    }
+    body += "</section>";
+
+    std::string addresses;
+    for (const std::string& address : machine.addresses) {
+        addresses += (addresses.empty() ? "" : "<br>") + escaped(address);
+    }
+    body +=
+        "<section id=\"machine\"><h2>The machine</h2><dl>" +
+        definition("Name", escaped(machine.name)) +
+        definition("Addresses", addresses.empty() ? "none" : addresses) +
+        definition("Time", escaped(machine.local_time)) +
+        definition("Time zone", escaped(machine.time_zone)) +
+        definition("Since power-on", machine.since_power_on ? duration_text(*machine.since_power_on)
+                                                            : std::string("unknown")) +
+        definition("Root file system", !machine.root_read_only   ? std::string("unknown")
+                                       : *machine.root_read_only ? std::string("read-only")
+                                                                 : std::string("writable")) +
+        "</dl></section>";
+
+    body += "<section id=\"log\"><h2>The log</h2>";
+    if (view.can_download_journal) {
+        body +=
+            "<p><a href=\"/journal.txt\" download>Download the whole log of this start</a> "
+            "(of the kiosk and the machine, since power-on)</p>";
+    }
+    if (view.logs.empty()) {
+        body += "<p>No log is set up for this page.</p>";
+    }
+    for (const LogExcerpt& log : view.logs) {
+        body += "<p class=\"small\">" + escaped(log.title) + "</p><pre>" + escaped(log.lines) +
+                "</pre>";
+    }
+    body += "</section>";
+    return whole_page("Velkorand kiosk " + machine.name, body);
+}
+
+std::string check_view(const OperatorFile& file, std::uintmax_t size, const FileReport& report,
+                       const std::string& token) {
+    const std::string name(file.name);
+    std::string body = "<header><h1>A new " + escaped(name) +
+                       "</h1></header><section id=\"check\">"
+                       "<h2>What the kiosk will make of it</h2><p class=\"small\">" +
+                       size_text(size) + "</p>" + report_html(report) + "<div class=\"buttons\">";
+    // With findings, keeping the current file is the button that stands out.
+    const bool doubtful = !report.usable || !report.findings.empty();
+    if (report.usable) {
+        const std::string label = doubtful ? "Use this " + name + " anyway" : "Use this " + name;
+        body += action_button("/files/" + name + "/take", label, token, doubtful ? "" : "main");
+    } else {
+        body +=
+            "<p>The kiosk cannot use it, so it goes on with the " + escaped(name) + " it has.</p>";
+    }
+    body += action_button("/files/" + name + "/cancel", "Keep the current " + name, token,
+                          doubtful ? "main" : "");
+    body += "</div></section>";
+    return whole_page("A new " + name, body);
+}
+
+std::string restart_machine_view(const std::string& machine_name, const std::string& token) {
+    return whole_page(
+        "Restart " + machine_name,
+        "<header><h1>Restart the machine?</h1></header><section><p>The kiosk leaves the screen "
+        "while " +
+            escaped(machine_name) +
+            " starts again, for a minute or two; then it comes back by itself, and so does this "
+            "page.</p><div class=\"buttons\">" +
+            action_button("/restart-machine", "Restart now", token, "danger") +
+            "<a class=\"button\" href=\"/\">Back to the page</a></div></section>");
+}
+
+std::string message_view(const std::string& title, const std::string& text) {
+    return whole_page(title, "<header><h1>" + escaped(title) + "</h1></header><section><p>" +
+                                 escaped(text) + "</p><p><a href=\"/\">Back to the page</a></p>" +
+                                 "</section>");
+}
+
+}  // namespace kiosk::page

@@ -1,0 +1,397 @@
+// The kiosk machine's page: its sessions, the guard on its forms, the slowing of wrong
+// passwords, the list of the operator's files, its options, its checks of uploads, and files
+// replaced whole.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "page/file_check.h"
+#include "page/file_reports.h"
+#include "page/login_throttle.h"
+#include "page/operator_files.h"
+#include "page/page_options.h"
+#include "page/request_guard.h"
+#include "page/sessions.h"
+#include "platform/replace_file.h"
+#include "temp_folder.h"
+#include "test_png.h"
+
+namespace kiosk::page {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Clock::time_point start{};
+
+TEST(PageSessions, AnOpenedSessionHasSecretsOfItsOwn) {
+    Sessions sessions(30min);
+    const auto first = sessions.open(start);
+    const auto second = sessions.open(start);
+    EXPECT_EQ(first.id.size(), 32u);
+    const std::set<std::string> secrets{first.id, first.token, second.id, second.token};
+    EXPECT_EQ(secrets.size(), 4u);
+    EXPECT_EQ(sessions.token(first.id, start), first.token);
+    EXPECT_EQ(sessions.token(second.id, start), second.token);
+    EXPECT_EQ(sessions.token("", start), std::nullopt);
+    EXPECT_EQ(sessions.token(first.token, start), std::nullopt);
+}
+
+TEST(PageSessions, EndsAfterTheIdleLimitCountedFromTheLastUse) {
+    Sessions sessions(30min);
+    const auto session = sessions.open(start);
+    EXPECT_TRUE(sessions.token(session.id, start + 29min));
+    EXPECT_TRUE(sessions.token(session.id, start + 58min));  // used at 29 minutes
+    EXPECT_FALSE(sessions.token(session.id, start + 58min + 30min + 1s));
+    // Once ended, it stays ended.
+    EXPECT_FALSE(sessions.token(session.id, start + 58min + 1s));
+}
+
+TEST(PageSessions, EndsAtLogout) {
+    Sessions sessions(30min);
+    const auto session = sessions.open(start);
+    sessions.close(session.id);
+    EXPECT_FALSE(sessions.token(session.id, start));
+}
+
+TEST(PageSessions, PastTheMostSessionsTheLongestIdleEnds) {
+    Sessions sessions(30min, 2);
+    const auto first = sessions.open(start);
+    const auto second = sessions.open(start + 1s);
+    sessions.token(first.id, start + 2s);
+    const auto third = sessions.open(start + 3s);
+    EXPECT_TRUE(sessions.token(first.id, start + 3s));
+    EXPECT_FALSE(sessions.token(second.id, start + 3s));
+    EXPECT_TRUE(sessions.token(third.id, start + 3s));
+}
+
+TEST(PageSessions, AnUploadIsTakenOnlyByItsSessionForItsFileAndOnce) {
+    Sessions sessions(30min);
+    const auto mine = sessions.open(start);
+    const auto other = sessions.open(start);
+    sessions.hold(mine.id, {"in.txt", "a,b,c,d\n", {}});
+    EXPECT_FALSE(sessions.take_held(other.id, "in.txt"));
+    EXPECT_FALSE(sessions.take_held(mine.id, "room.txt"));
+    const auto held = sessions.take_held(mine.id, "in.txt");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->bytes, "a,b,c,d\n");
+    EXPECT_FALSE(sessions.take_held(mine.id, "in.txt"));
+}
+
+TEST(PageSessions, OneUploadIsHeldAtATimeAndNonePastItsSession) {
+    Sessions sessions(30min);
+    const auto first = sessions.open(start);
+    const auto second = sessions.open(start);
+    sessions.hold(first.id, {"in.txt", "first", {}});
+    sessions.hold(second.id, {"in.txt", "second", {}});
+    EXPECT_FALSE(sessions.take_held(first.id, "in.txt"));
+    sessions.close(second.id);
+    EXPECT_FALSE(sessions.take_held(second.id, "in.txt"));
+    sessions.hold(first.id, {"room.txt", "broker = x", {}});
+    sessions.drop_held(first.id);
+    EXPECT_FALSE(sessions.take_held(first.id, "room.txt"));
+}
+
+TEST(PageSessions, ANoticeIsSaidOnce) {
+    Sessions sessions(30min);
+    const auto session = sessions.open(start);
+    sessions.set_notice(session.id, "The new in.txt is in place.");
+    EXPECT_EQ(sessions.take_notice(session.id), "The new in.txt is in place.");
+    EXPECT_EQ(sessions.take_notice(session.id), "");
+}
+
+TEST(PageLoginThrottle, EachWrongPasswordInARowDoublesTheWait) {
+    LoginThrottle throttle;
+    const std::string address = "192.168.1.20";
+    EXPECT_EQ(throttle.wait_left(address, start), 0s);
+    auto now = start;
+    for (const auto expected : {1s, 2s, 4s, 8s, 16s}) {
+        EXPECT_EQ(throttle.failed(address, now), expected);
+        EXPECT_EQ(throttle.wait_left(address, now), expected);
+        EXPECT_EQ(throttle.wait_left(address, now + expected - 500ms), 1s);
+        now += expected;
+        EXPECT_EQ(throttle.wait_left(address, now), 0s);
+    }
+    // Other addresses are not slowed for this one's tries.
+    EXPECT_EQ(throttle.wait_left("192.168.1.21", start), 0s);
+    throttle.succeeded(address);
+    EXPECT_EQ(throttle.failed(address, now), 1s);
+}
+
+TEST(PageLoginThrottle, TheWaitStopsGrowingAtFiveMinutes) {
+    LoginThrottle throttle;
+    auto wait = 0s;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        wait = throttle.failed("10.0.0.9", start + attempt * 1h / 2);
+    }
+    EXPECT_EQ(wait, LoginThrottle::longest_wait);
+}
+
+TEST(PageLoginThrottle, ManyAddressesAtOnceKeepItsMemoryBounded) {
+    LoginThrottle throttle(2);
+    throttle.failed("10.0.0.1", start);
+    throttle.failed("10.0.0.1", start);
+    throttle.failed("10.0.0.2", start);
+    throttle.failed("10.0.0.3", start);
+    // The one that could try soonest went first; the one waiting longest is still slowed.
+    EXPECT_EQ(throttle.wait_left("10.0.0.1", start), 2s);
+    EXPECT_EQ(throttle.wait_left("10.0.0.2", start), 0s);
+    EXPECT_EQ(throttle.wait_left("10.0.0.3", start), 1s);
+}
+
+TEST(PageRequestGuard, TakesAFormOnlyFromThePageItself) {
+    struct Case {
+        const char* host;
+        const char* origin;
+        const char* referer;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"kiosk.local", "http://kiosk.local", "", true},
+        {"192.168.1.5:8080", "http://192.168.1.5:8080", "", true},
+        {"Kiosk.Local", "http://kiosk.local", "", true},
+        {"kiosk.local", "", "http://kiosk.local/", true},
+        {"kiosk.local", "", "http://kiosk.local/files/in.txt", true},
+        // Another site, or the same name on another port or scheme.
+        {"kiosk.local", "http://evil.example", "http://kiosk.local/", false},
+        {"kiosk.local", "http://kiosk.local:81", "", false},
+        {"kiosk.local", "https://kiosk.local", "", false},
+        {"kiosk.local", "null", "http://kiosk.local/", false},
+        {"kiosk.local", "http://kiosk.local.evil.example", "", false},
+        {"kiosk.local", "", "http://kiosk.local.evil.example/", false},
+        {"kiosk.local", "", "http://kiosk.local", false},
+        {"kiosk.local", "", "http://kiosk.local@evil.example/", false},
+        // Neither header: no form of a browser.
+        {"kiosk.local", "", "", false},
+        {"", "http://kiosk.local", "", false},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(from_this_page(test.host, test.origin, test.referer), test.taken)
+            << test.host << " / " << test.origin << " / " << test.referer;
+    }
+}
+
+TEST(PageRequestGuard, SecretsMatchOnlyWhole) {
+    EXPECT_TRUE(same_secret("0123abcd", "0123abcd"));
+    EXPECT_FALSE(same_secret("0123abce", "0123abcd"));
+    EXPECT_FALSE(same_secret("0123abc", "0123abcd"));
+    EXPECT_FALSE(same_secret("0123abcd0", "0123abcd"));
+    EXPECT_FALSE(same_secret("", ""));  // no session has an empty token, no page no password
+}
+
+TEST(PageRequestGuard, FindsItsCookieAmongOthers) {
+    EXPECT_EQ(cookie_value("velkorand_page=abc", "velkorand_page"), "abc");
+    EXPECT_EQ(cookie_value("theme=dark; velkorand_page=abc; x=y", "velkorand_page"), "abc");
+    EXPECT_EQ(cookie_value("xvelkorand_page=abc", "velkorand_page"), "");
+    EXPECT_EQ(cookie_value("velkorand_page_old=abc", "velkorand_page"), "");
+    EXPECT_EQ(cookie_value("", "velkorand_page"), "");
+}
+
+TEST(PageOperatorFiles, OnlyTheListsNamesAreFiles) {
+    for (const char* name : {"in.txt", "brevolt.png", "room.txt", "kiosk.txt"}) {
+        ASSERT_NE(operator_file_named(name), nullptr) << name;
+        EXPECT_EQ(operator_file_named(name)->name, name);
+    }
+    using namespace std::string_view_literals;
+    for (const std::string_view name :
+         {""sv, "."sv, ".."sv, "../in.txt"sv, "./in.txt"sv, "in.txt/"sv, "IN.TXT"sv,
+          "/etc/passwd"sv, "..%2fin.txt"sv, "in.txt.new"sv, "in.txt\0x"sv}) {
+        EXPECT_EQ(operator_file_named(name), nullptr) << name;
+    }
+}
+
+TEST(PageOperatorFiles, TheDataFilesCapTakesAMillionRecordsAndTheCardsSettingsNone) {
+    // A million of the benchmark's records, with texts twice as long.
+    EXPECT_GT(data_file_cap, std::size_t{1'000'000} * 170);
+    EXPECT_EQ(operator_file_named("kiosk.txt")->upload_cap, 0u);
+    EXPECT_EQ(largest_upload_cap(), data_file_cap);
+    for (const OperatorFile& file : operator_files()) {
+        EXPECT_LE(file.upload_cap, data_file_cap) << file.name;
+    }
+}
+
+TEST(PageOptions, ReadsEachOptionAndThePasswordNeverFromTheCommandLine) {
+    testing::TempFolder folder;
+    const auto password_file = folder.write("password", "room 7 secret\r\nsecond line\n");
+    const PageOptions options =
+        parse_page_options({"--files=/etc/velkorand-kiosk", "--listen=127.0.0.1", "--port=8080",
+                            "--idle-minutes=5", "--password-file=" + password_file.string(),
+                            "--restart-kiosk=systemctl restart velkorand-kiosk-session",
+                            "--log=journalctl -n 300", "--log=dmesg", "--journal=journalctl -b",
+                            "--shown-file=/run/velkorand-kiosk-session/shown"},
+                           "from the environment");
+    EXPECT_EQ(options.files, "/etc/velkorand-kiosk");
+    EXPECT_EQ(options.listen_address, "127.0.0.1");
+    EXPECT_EQ(options.port, 8080);
+    EXPECT_EQ(options.idle_limit, 5min);
+    EXPECT_EQ(options.password, "room 7 secret");
+    EXPECT_EQ(options.restart_kiosk,
+              (std::vector<std::string>{"systemctl", "restart", "velkorand-kiosk-session"}));
+    EXPECT_TRUE(options.restart_machine.empty());
+    ASSERT_EQ(options.logs.size(), 2u);
+    EXPECT_EQ(options.logs[1], std::vector<std::string>{"dmesg"});
+    EXPECT_EQ(options.journal, (std::vector<std::string>{"journalctl", "-b"}));
+    EXPECT_EQ(options.shown_file, "/run/velkorand-kiosk-session/shown");
+
+    EXPECT_EQ(parse_page_options({"--files=x"}, "from the environment").password,
+              "from the environment");
+    EXPECT_EQ(parse_page_options({"--files=x"}, nullptr).password, "");
+    EXPECT_EQ(parse_page_options({"--files=x"}, nullptr).port, 80);
+}
+
+TEST(PageOptions, RefusesWhatItCannotUse) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"--port=80"},
+        {"--files=x", "--password=secret"},
+        {"--files=x", "--port=0"},
+        {"--files=x", "--port=65536"},
+        {"--files=x", "--port=80x"},
+        {"--files=x", "--idle-minutes=0"},
+        {"--files=x", "--restart-kiosk= "},
+        {"--files=x", "--password-file=/nonexistent/password"},
+        {"--files=x", "stray"},
+    };
+    for (const auto& arguments : bad) {
+        EXPECT_THROW(parse_page_options(arguments, nullptr), OptionsError)
+            << (arguments.empty() ? "" : arguments.back());
+    }
+}
+
+TEST(PageFileCheck, FindsWhatTheKioskWillMakeOfEachFile) {
+    const std::string logo = testing::rgba_png(4, 3, [](int, int) {
+        return std::array<std::uint8_t, 4>{10, 20, 30, 255};
+    });
+    struct Case {
+        FileKind kind;
+        std::string bytes;
+        bool usable;
+        std::string summary_phrase;
+        std::size_t findings;
+    };
+    const Case cases[] = {
+        {FileKind::data, "Anna,Nederland,Utrecht,Kamer 3\nJan,Nederland,Delft,Kamer 4\n", true,
+         "2 records, read as utf-8, no findings", 0},
+        {FileKind::data, "Anna,Nederland,Utrecht,Kamer 3\nJan Jansen,Nederland\n", true,
+         "1 record, read as utf-8, 1 finding", 1},
+        {FileKind::data, "no commas at all\n", false, "no player can find anything", 2},
+        {FileKind::data, "", false, "0 records", 1},
+        {FileKind::logo, logo, true, "4 by 3 pixels", 0},
+        {FileKind::logo, logo.substr(0, logo.size() - 5), false, "The kiosk cannot show it", 0},
+        {FileKind::logo, "not a picture", false, "The kiosk cannot show it", 0},
+        {FileKind::room, "# nothing set\n", true, "No broker", 0},
+        {FileKind::room, "broker = 192.168.1.2\ntopic = room7/kiosk\n", true,
+         "broker 192.168.1.2, port 1883, topic room7/kiosk", 0},
+        {FileKind::room, "broker = x\npassword = secret\nport = none\n", false,
+         "The kiosk will not use it: 2 problems", 2},
+    };
+    for (const Case& test : cases) {
+        const FileReport report =
+            check_file(test.kind, BulkString(test.bytes.begin(), test.bytes.end()));
+        EXPECT_EQ(report.usable, test.usable) << test.bytes;
+        EXPECT_NE(report.summary.find(test.summary_phrase), std::string::npos) << report.summary;
+        EXPECT_EQ(report.findings.size(), test.findings) << report.summary;
+        EXPECT_EQ(report.summary.find("secret"), std::string::npos) << report.summary;
+        for (const std::string& finding : report.findings) {
+            EXPECT_EQ(finding.find("secret"), std::string::npos) << finding;
+        }
+    }
+}
+
+TEST(PageFileCheck, NamesEachFindingsLineAndCountsThoseNotListed) {
+    std::string data = "Anna,Nederland,Utrecht,Kamer 3\n";
+    for (std::size_t line = 0; line < listed_findings + 5; ++line) {
+        data += "short line\n";
+    }
+    const FileReport report = check_file(FileKind::data, BulkString(data.begin(), data.end()));
+    ASSERT_EQ(report.findings.size(), listed_findings);
+    EXPECT_EQ(report.findings[0].rfind("line 2: skipped", 0), 0u) << report.findings[0];
+    EXPECT_EQ(report.more_findings, 5u);
+}
+
+FileStamp stamp_of(const std::filesystem::path& path) {
+    return {std::filesystem::file_size(path), std::filesystem::last_write_time(path)};
+}
+
+// Asks until the report is ready, as an operator reloads the page.
+std::optional<FileReport> report_when_done(FileReports& reports, const OperatorFile& file,
+                                           FileStamp stamp) {
+    bool checking = true;
+    std::optional<FileReport> report;
+    while (checking) {
+        report = reports.report(file, stamp, checking);
+        if (checking) {
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+    return report;
+}
+
+TEST(PageFileReports, ASmallFileIsReportedAtOnceAndALargeOneOnceChecked) {
+    testing::TempFolder folder;
+    const auto small = folder.write("room.txt", "broker = 192.168.1.2\n");
+    std::string records;
+    for (int record = 0; records.size() < FileReports::large_file; ++record) {
+        records += "Speler " + std::to_string(record) + ",Belgi\xC3\xAB,Gent,Kamer 3\n";
+    }
+    const auto large = folder.write("in.txt", records);
+    FileReports reports(folder.path());
+    bool checking = true;
+    const auto room = reports.report(*operator_file_named("room.txt"), stamp_of(small), checking);
+    EXPECT_FALSE(checking);
+    ASSERT_TRUE(room);
+    EXPECT_TRUE(room->usable);
+
+    const OperatorFile& data = *operator_file_named("in.txt");
+    EXPECT_FALSE(reports.report(data, stamp_of(large), checking));
+    EXPECT_TRUE(checking);
+    const auto report = report_when_done(reports, data, stamp_of(large));
+    ASSERT_TRUE(report);
+    EXPECT_NE(report->summary.find("records, read as utf-8, no findings"), std::string::npos)
+        << report->summary;
+
+    // Changed, the file is checked anew; a report remembered for it stands.
+    folder.write("in.txt", records + "Jan Jansen,Nederland\n");
+    const auto changed = report_when_done(reports, data, stamp_of(large));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->findings.size(), 1u);
+    reports.remember(data, stamp_of(large), FileReport{true, "remembered", {}, 0});
+    EXPECT_EQ(reports.report(data, stamp_of(large), checking)->summary, "remembered");
+    EXPECT_FALSE(reports.report(*operator_file_named("kiosk.txt"), stamp_of(small), checking));
+}
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST(PageReplaceFile, PutsTheNewFileInPlaceWithTheOldOnesModeAndNothingBeside) {
+    testing::TempFolder folder;
+    const auto old = folder.write("in.txt", "old,old,old,old\n");
+    std::filesystem::permissions(old, std::filesystem::perms(0640));
+    replace_file(folder.path(), "in.txt", "new,new,new,new\n");
+    EXPECT_EQ(contents(old), "new,new,new,new\n");
+    EXPECT_EQ(std::filesystem::status(old).permissions(), std::filesystem::perms(0640));
+    replace_file(folder.path(), "room.txt", "broker = x\n");
+    EXPECT_EQ(contents(folder.path() / "room.txt"), "broker = x\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2);
+}
+
+TEST(PageReplaceFile, AFailedWriteLeavesTheOldFileWhole) {
+    testing::TempFolder folder;
+    const auto old = folder.write("in.txt", "old,old,old,old\n");
+    // The new file cannot be made where it must go.
+    std::filesystem::create_directory(folder.path() / "in.txt.new");
+    EXPECT_THROW(replace_file(folder.path(), "in.txt", "new,new,new,new\n"), std::system_error);
+    EXPECT_EQ(contents(old), "old,old,old,old\n");
+    EXPECT_THROW(replace_file(folder.path() / "absent", "in.txt", "new"), std::system_error);
+}
+
+}  // namespace
+}  // namespace kiosk::page
