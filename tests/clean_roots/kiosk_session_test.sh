@@ -8,7 +8,8 @@
 # the popup closed by "Sluiten", an empty search's warning answered by OK, the next game's popup
 # closing itself; killed, the kiosk is back within 5 seconds; a hung cage is noticed and one
 # crashing with the graphics card's renderer is followed by one in software; a start-up dialog
-# comes up readable and takes a tap; apt purge leaves no unit, account or process behind. Needs root.
+# comes up readable and takes a tap; an upgrade restarts the session, apt remove stops it and
+# turns it off, and apt purge leaves no unit, account or process behind. Needs root.
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
@@ -338,6 +339,21 @@ in_machine systemctl stop "$unit"
 check "systemctl stop: the session inactive, not failed" \
     test "$(in_machine systemctl is-active "$unit")" = inactive
 check "and no kiosk left running" not wait_for 1 kiosk_process
+
+# An upgrade (the same .deb again, as apt reinstalls it) restarts a running session, which stays
+# turned on; apt remove stops it and turns it off: the machine is no longer the kiosk.
+in_machine systemctl start "$unit"
+check "started again, the kiosk on the screen" wait_for 20 kiosk_shown
+before=$(kiosk_process)
+check "apt upgrades the session" in_machine env DEBIAN_FRONTEND=noninteractive \
+    apt-get install --reinstall -y -qq "/var/tmp/debs/$(basename "$session_deb")"
+check "the upgrade restarts the kiosk" \
+    wait_for 20 eval '[[ $(kiosk_process) != "$before" ]] && kiosk_shown'
+check "and the session stays turned on" test "$(in_machine systemctl is-enabled "$unit")" = enabled
+check "apt remove" in_machine env DEBIAN_FRONTEND=noninteractive \
+    apt-get remove -y -qq velkorand-kiosk-session
+check "stops the session: no kiosk left running" not wait_for 1 kiosk_process
+check "and turns it off" test -z "$(find "$root/etc/systemd/system" -name "$unit")"
 
 rm -r "$root/etc/systemd/system/$unit.d"
 in_machine systemctl daemon-reload
