@@ -72,12 +72,6 @@ screen_to() {
 }
 near() { local d=$(($1 - $2)); ((${d#-} <= $3)) || { echo "$1 is not within $3 of $2"; return 1; }; }
 journal_has() { in_machine journalctl -t velkorand-kiosk --no-pager -o cat | grep -qxF "$1"; }
-wait_for() {  # seconds, then a command that must come to succeed
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
 kiosk_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_blue") > 10000)); }
 # A tap on cage's screen at $1 $2: a click through cage's window, which stands in the corner of
 # DISPLAY. XWayland makes the same of a touch for a program that asks for no touch events.
