@@ -169,15 +169,15 @@ void ApplicationGUI::search() {
                 keys_to_form(),
                 [this](std::string_view title, std::string_view message) { warn(title, message); }},
                [this](std::string_view name, std::string_view country) {
+                   // One way for every search; the room's broker hears of it where there is one.
                    const Records& records = data->get();
-                   if (!room) {
-                       return records.find_match(name, country);
-                   }
                    room::SearchEvent event{std::string(name), std::string(country), {}};
                    if (const auto index = records.find_record(name, country)) {
                        event.hit = records[*index];
                    }
-                   room->publish_search(event);
+                   if (room) {
+                       room->publish_search(event);
+                   }
                    return event.hit ? std::optional(event.hit->result) : std::nullopt;
                });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/on_screen_keyboard.h"
@@ -16,7 +17,16 @@ struct KioskOptions {
     KeyboardLayout keyboard_layout = KeyboardLayout::qwerty;
 };
 
-// The options among `arguments`; other arguments are ignored.
-KioskOptions kiosk_options(const std::vector<std::string>& arguments);
+// The command line as the kiosk reads it: its options, and the arguments it does not know.
+struct CommandLine {
+    KioskOptions options;
+    std::vector<std::string> unknown;  // in their order; each changes nothing
+};
+
+// Reads the program's arguments after its own name; of the same option given twice, the last.
+CommandLine read_command_line(const std::vector<std::string>& arguments);
+
+// The log's line for an argument the kiosk does not know: the argument, and the options it knows.
+std::string unknown_option_line(std::string_view argument);
 
 }  // namespace kiosk

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 #include <string_view>
 
 #include "data/data_file.h"
@@ -138,9 +139,11 @@ public:
             add(number, "empty result: the popup shows no text");
         } else if (const auto length = character_count(entry.result);
                    length > comfortable_result_length) {
-            add(number, "result of " + std::to_string(length) + " characters; more than " +
-                            std::to_string(comfortable_result_length) +
-                            " do not fit the popup comfortably");
+            // Streamed, the words stay whole in the program, as Debian's spelling check reads it.
+            std::ostringstream message;
+            message << "result of " << length << " characters; more than "
+                    << comfortable_result_length << " do not fit the popup comfortably";
+            add(number, message.str());
         }
     }
 

@@ -164,7 +164,7 @@ protected:
     void SetUp() override {
         folder.write("in.txt", "Émilie Dubois,België,Gent,Het boek met de rode kaft.\n");
         std::filesystem::copy(source_resource("brevolt.png"), folder.path() / "brevolt.png");
-        start_kiosk(false, kiosk_options({"velkorand-kiosk", "--on-screen-keyboard=azerty"}));
+        start_kiosk(false, read_command_line({"--on-screen-keyboard=azerty"}).options);
         pump_for(std::chrono::milliseconds(100));
     }
     // The letters of a row of keys, left to right.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the tree `cmake --install` writes into a fresh folder and starts the kiosk from
 # another folder: it must find its shipped records and logo in the tree, not in the working
-# directory. Makes the .deb and checks what it holds: its data file and logo as conffiles in
-# /etc, its dependencies, its desktop entry, lintian. The .deb installed with apt is tried in a
-# clean root (tests/clean_roots/).
+# directory. Makes the .debs and checks what the kiosk's holds: its data file and logo as
+# conffiles in /etc, its dependencies, its desktop entry; and lintian on both. The .deb installed
+# with apt is tried in a clean root (tests/clean_roots/).
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -72,9 +72,7 @@ if [[ $(zcat "$work/deb/usr/share/doc/velkorand-kiosk/operators.md.gz" | sed -n 
 fi
 desktop-file-validate "$work/deb/usr/share/applications/velkorand-kiosk.desktop" ||
     failures=$((failures + 1))
-if ! lintian --fail-on error "$deb" 2>/dev/null; then
-    echo ".deb: lintian reports errors"
-    failures=$((failures + 1))
-fi
+# Both .debs, the kiosk and its session.
+"$(dirname "${BASH_SOURCE[0]}")/lintian_test.sh" "$work"/out/*.deb || failures=$((failures + 1))
 
 exit $((failures > 0))

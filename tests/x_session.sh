@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # What the tests that drive the kiosk through the X server share, sourced by each once it has set
-# `work`, a folder of its own: `check` and its count; finding windows, their widgets and the text
-# they show; typing into a field. `kiosk_pid`, when set, is the program under test: a wait for one
+# `work`, a folder of its own: `check` and its count; waiting for a command to succeed; finding
+# windows, their widgets and the text they show; typing into a field. `kiosk_pid`, when set, is the program under test: a wait for one
 # of its windows ends as soon as it has ended.
 passed=0 failed=0
 check() {  # what, then a command that must succeed
@@ -48,6 +48,17 @@ text_in() {
 }
 contains() { [[ $1 == *"$2"* ]]; }
 not() { ! "$@"; }
+# Waits up to $1 whole seconds, by the clock, for the command after it to succeed, trying it every
+# 0.2 s with its output dropped; fails when it never did. It is tried once more at the end.
+wait_for() {
+    local until=$((${EPOCHREALTIME/./} + $1 * 1000000))
+    shift
+    while true; do
+        "$@" >/dev/null 2>&1 && return 0
+        ((${EPOCHREALTIME/./} < until)) || return 1
+        sleep 0.2
+    done
+}
 # The width and the height of window $1, into `width` and `height`.
 size_of() {
     IFS=x read -r width height < <(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: //p')

@@ -138,28 +138,13 @@ screen_to() {
         read -r screen_width screen_height < <(identify -format '%w %h\n' "$1") &&
         if [[ -n ${SCREENSHOTS:-} ]]; then cp "$1" "$SCREENSHOTS/card-$(basename "$1")"; fi
 }
-# A tap at $1 $2 of the kiosk's picture, where the screen shows it turned; the tablet's absolute
-# axes run from 0 to 32767 over the screen.
+# A tap at $1 $2 of the kiosk's picture, where the screen shows it turned.
 tap_at() {
     local x=$1 y=$2
     case $turned in
     90) x=$((physical_width - 1 - $2)) y=$1 ;;
     esac
-    x=$((x * 32767 / (physical_width - 1))) y=$((y * 32767 / (physical_height - 1)))
-    qmp "{\"execute\": \"input-send-event\", \"arguments\": {\"events\": [
-            {\"type\": \"abs\", \"data\": {\"axis\": \"x\", \"value\": $x}},
-            {\"type\": \"abs\", \"data\": {\"axis\": \"y\", \"value\": $y}}]}}" \
-        '{"execute": "input-send-event", "arguments": {"events": [{"type": "btn", "data": {"down": true, "button": "left"}}]}}' \
-        '{"execute": "input-send-event", "arguments": {"events": [{"type": "btn", "data": {"down": false, "button": "left"}}]}}' \
-        >/dev/null
-    sleep 0.5
-}
-wait_for() {  # seconds, then a command that must come to succeed
-    local seconds=$1 until
-    shift
-    until=$(($(date +%s) + seconds))
-    while (($(date +%s) < until)); do "$@" >/dev/null 2>&1 && return 0; sleep 1; done
-    return 1
+    "$machine_py" tap "$work/qmp.sock" "$x" "$y" "$physical_width" "$physical_height"
 }
 logo_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_colour") > 10000)); }
 keys_shown() { screen_to "$work/keys.png" && (($(pixels_of "$work/keys.png" "$key_grey") > 10000)); }

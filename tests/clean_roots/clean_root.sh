@@ -32,13 +32,9 @@ kiosk_pid=
 source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
 trap 'close_roots; rm -rf "$work"' EXIT
 
-# The machine's own Debian archive, whichever format its sources are written in.
-debian_archive() {
-    local uri
-    uri=$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 2>/dev/null |
-        grep -m 1 -E '/debian/?$')
-    echo "${uri:-http://deb.debian.org/debian}"
-}
+# The machine's own Debian archive, as the project's scripts find it (wherever the test goes).
+debian_archive_script=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../scripts/debian-archive")
+debian_archive() { "$debian_archive_script"; }
 
 root_tarball() {  # release, [architecture]; prints the tarball's path
     local release=$1 architecture=${2:-$(dpkg --print-architecture)}

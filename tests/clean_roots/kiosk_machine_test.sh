@@ -136,24 +136,8 @@ screen_to() {
         convert "$1.ppm" "$1" && rm "$1.ppm" &&
         if [[ -n ${SCREENSHOTS:-} ]]; then cp "$1" "$SCREENSHOTS/$release-machine-$(basename "$1")"; fi
 }
-# A tap at $1 $2: the tablet's absolute axes run from 0 to 32767 over the screen.
-tap_at() {
-    local x=$(($1 * 32767 / (screen_width - 1))) y=$(($2 * 32767 / (screen_height - 1)))
-    qmp "{\"execute\": \"input-send-event\", \"arguments\": {\"events\": [
-            {\"type\": \"abs\", \"data\": {\"axis\": \"x\", \"value\": $x}},
-            {\"type\": \"abs\", \"data\": {\"axis\": \"y\", \"value\": $y}}]}}" \
-        '{"execute": "input-send-event", "arguments": {"events": [{"type": "btn", "data": {"down": true, "button": "left"}}]}}' \
-        '{"execute": "input-send-event", "arguments": {"events": [{"type": "btn", "data": {"down": false, "button": "left"}}]}}' \
-        >/dev/null
-    sleep 0.5
-}
-wait_for() {  # seconds, then a command that must come to succeed
-    local seconds=$1 until
-    shift
-    until=$(($(date +%s) + seconds))
-    while (($(date +%s) < until)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.5; done
-    return 1
-}
+# A tap at $1 $2 of the screen.
+tap_at() { "$machine_py" tap "$machine/qmp.sock" "$1" "$2" "$screen_width" "$screen_height"; }
 kiosk_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_blue") > 10000)); }
 console_up() { grep -q "login: root" "$machine/serial.log" 2>/dev/null && on_machine true; }
 journal_has() { on_machine "journalctl -b -t velkorand-kiosk --no-pager -o cat | grep -qxF '$1'"; }

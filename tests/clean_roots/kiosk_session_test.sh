@@ -8,7 +8,8 @@
 # the popup closed by "Sluiten", an empty search's warning answered by OK, the next game's popup
 # closing itself; killed, the kiosk is back within 5 seconds; a hung cage is noticed and one
 # crashing with the graphics card's renderer is followed by one in software; a start-up dialog
-# comes up readable and takes a tap; apt purge leaves no unit, account or process behind. Needs root.
+# comes up readable and takes a tap; an upgrade restarts the session, apt remove stops it and
+# turns it off, and apt purge leaves no unit, account or process behind. Needs root.
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
@@ -71,12 +72,6 @@ screen_to() {
 }
 near() { local d=$(($1 - $2)); ((${d#-} <= $3)) || { echo "$1 is not within $3 of $2"; return 1; }; }
 journal_has() { in_machine journalctl -t velkorand-kiosk --no-pager -o cat | grep -qxF "$1"; }
-wait_for() {  # seconds, then a command that must come to succeed
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
 kiosk_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_blue") > 10000)); }
 # A tap on cage's screen at $1 $2: a click through cage's window, which stands in the corner of
 # DISPLAY. XWayland makes the same of a touch for a program that asks for no touch events.
@@ -338,6 +333,21 @@ in_machine systemctl stop "$unit"
 check "systemctl stop: the session inactive, not failed" \
     test "$(in_machine systemctl is-active "$unit")" = inactive
 check "and no kiosk left running" not wait_for 1 kiosk_process
+
+# An upgrade (the same .deb again, as apt reinstalls it) restarts a running session, which stays
+# turned on; apt remove stops it and turns it off: the machine is no longer the kiosk.
+in_machine systemctl start "$unit"
+check "started again, the kiosk on the screen" wait_for 20 kiosk_shown
+before=$(kiosk_process)
+check "apt upgrades the session" in_machine env DEBIAN_FRONTEND=noninteractive \
+    apt-get install --reinstall -y -qq "/var/tmp/debs/$(basename "$session_deb")"
+check "the upgrade restarts the kiosk" \
+    wait_for 20 eval '[[ $(kiosk_process) != "$before" ]] && kiosk_shown'
+check "and the session stays turned on" test "$(in_machine systemctl is-enabled "$unit")" = enabled
+check "apt remove" in_machine env DEBIAN_FRONTEND=noninteractive \
+    apt-get remove -y -qq velkorand-kiosk-session
+check "stops the session: no kiosk left running" not wait_for 1 kiosk_process
+check "and turns it off" test -z "$(find "$root/etc/systemd/system" -name "$unit")"
 
 rm -r "$root/etc/systemd/system/$unit.d"
 in_machine systemctl daemon-reload

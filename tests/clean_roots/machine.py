@@ -2,6 +2,8 @@
 """The test's hands on a whole machine under qemu.
 
 machine.py qmp SOCKET COMMAND_JSON...   sends QMP commands; prints each reply's return value
+machine.py tap SOCKET X Y WIDTH HEIGHT  taps the tablet at pixel X Y of a screen WIDTH x HEIGHT
+                                        as qemu shows it, and gives the machine half a second
 machine.py console SOCKET COMMAND       runs COMMAND in a subshell of the root shell on the
                                         machine's serial console; prints its output and exits
                                         with its status
@@ -43,6 +45,31 @@ def qmp(path, commands):
     return 0
 
 
+def tap(path, x, y, width, height):
+    """The tablet's absolute axes run from 0 to 32767 over the screen."""
+
+    def event(*events):
+        return json.dumps({"execute": "input-send-event", "arguments": {"events": list(events)}})
+
+    def button(down):
+        return {"type": "btn", "data": {"down": down, "button": "left"}}
+
+    def axis(name, pixel, pixels):
+        return {"type": "abs", "data": {"axis": name, "value": pixel * 32767 // (pixels - 1)}}
+
+    status = qmp(
+        path,
+        [
+            event(axis("x", x, width), axis("y", y, height)),
+            event(button(True)),
+            event(button(False)),
+        ],
+    )
+    # The machine draws what the tap did before the test looks.
+    time.sleep(0.5)
+    return status
+
+
 def console(path, command):
     connection = connect(path)
     # The output lies between two marks that the typed lines themselves do not show: there the
@@ -70,4 +97,6 @@ def console(path, command):
 if __name__ == "__main__":
     if sys.argv[1] == "qmp":
         sys.exit(qmp(sys.argv[2], sys.argv[3:]))
+    if sys.argv[1] == "tap":
+        sys.exit(tap(sys.argv[2], *(int(number) for number in sys.argv[3:7])))
     sys.exit(console(sys.argv[2], sys.argv[3]))

@@ -32,12 +32,6 @@ trap cleanup EXIT
 
 # shellcheck source=test_broker.sh
 source "$(dirname "${BASH_SOURCE[0]}")/test_broker.sh"
-wait_for() {  # seconds, then a command that must come to succeed
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
 # What the room's controller sees: every message under the kiosk's topics, a line each.
 listen() {  # topic prefix
     mosquitto_sub -h 127.0.0.1 -p "$port" -v -t "$1/#" >>"$work/seen" 2>/dev/null &

@@ -219,12 +219,6 @@ check "the data check reads a file named \"Łódź 漢字.txt\"" test "$check_ou
 # shellcheck source=../room/test_broker.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../room/test_broker.sh"
 trap 'stop_broker; cleanup' EXIT
-wait_for() {  # seconds, then a command that must come to succeed
-    local seconds=$1
-    shift
-    for _ in $(seq $((seconds * 10))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
-    return 1
-}
 status_is() { [[ $(retained_status windows/kiosk) == "$1" ]]; }
 check "a room's broker" start_broker
 cp "$package/room.txt" "$work/room-as-shipped.txt"
