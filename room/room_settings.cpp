@@ -231,9 +231,12 @@ RoomSettingsRead read_room_settings(const std::filesystem::path& path) {
         return {std::nullopt, {failure.what()}};
     }
     if (read.settings && !read.settings->ca_file.empty()) {
-        // A certificate beside the settings is named as the operator sees it there.
+        // A certificate beside the settings is named as the operator sees it there. The
+        // packages reach the operator's file through links (the package's folder to
+        // /etc/velkorand-kiosk, on the card on to its copy in /run): beside is where they end.
+        const std::filesystem::path settings_file = std::filesystem::canonical(path, error);
         const std::filesystem::path ca_file =
-            path.parent_path() / path_from_utf8(read.settings->ca_file);
+            (error ? path : settings_file).parent_path() / path_from_utf8(read.settings->ca_file);
         read.settings->ca_file = path_utf8(ca_file);
         if (const std::string why = ca_file_problem(ca_file); !why.empty()) {
             read.problems.push_back("ca_file " + in_quotes(read.settings->ca_file) + " " + why);

@@ -191,6 +191,30 @@ TEST(RoomSettings, ACaFileBesideTheSettingsIsFoundThereAndOneThatIsNoPemCertific
     }
 }
 
+TEST(RoomSettings, ACaFileBesideTheSettingsIsBesideTheFileTheirLinksEndAt) {
+    // As the packages lay it out: the package's folder links to the operator's folder, and on
+    // the Raspberry Pi card that links on to the copies made at each start.
+    testing::TempFolder folder;
+    for (const char* name : {"share", "etc", "run"}) {
+        std::filesystem::create_directory(folder.path() / name);
+    }
+    const std::filesystem::path copy =
+        folder.write("run/room.txt", "broker = host\nca_file = room-ca.pem\n");
+    folder.write("run/room-ca.pem",
+                 "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n");
+    std::error_code error;
+    std::filesystem::create_symlink(copy, folder.path() / "etc" / "room.txt", error);
+    std::filesystem::create_symlink(folder.path() / "etc" / "room.txt",
+                                    folder.path() / "share" / "room.txt", error);
+    if (error) {
+        GTEST_SKIP() << "no symbolic links here: " << error.message();
+    }
+    const RoomSettingsRead read = read_room_settings(folder.path() / "share" / "room.txt");
+    ASSERT_TRUE(read.settings);
+    EXPECT_EQ(std::filesystem::path(path_from_utf8(read.settings->ca_file)),
+              std::filesystem::canonical(folder.path() / "run" / "room-ca.pem"));
+}
+
 TEST(RoomSettings, TheLogNeverShowsThePassword) {
     const std::string line =
         describe(with("host", 1884, "room/kiosk", "kiosk", "geheim", "/etc/ca.pem"));
