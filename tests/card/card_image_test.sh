@@ -18,6 +18,12 @@
 # card as its SD card, a power of two in size): it finds its root there and starts the
 # session, as its serial console shows.
 #
+# Among the later edits: a value outside each setting's limits, which kiosk.txt states, said in
+# the journal; and at the read-only start, Wi-Fi that comes late (two mac80211_hwsim radios made
+# once the card's settings ran, one of them the room's access point) and the kiosk online
+# through it at the broker's TLS listener, by a CA certificate beside room.txt on the card,
+# which only root and the kiosk's account read.
+#
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
 # Usage: card_image_test.sh IMAGE.img.xz
