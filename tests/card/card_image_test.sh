@@ -18,6 +18,12 @@
 # card as its SD card, a power of two in size): it finds its root there and starts the
 # session, as its serial console shows.
 #
+# Among the later edits: a value outside each setting's limits, which kiosk.txt states, said in
+# the journal; and at the read-only start, Wi-Fi that comes late (two mac80211_hwsim radios made
+# once the card's settings ran, one of them the room's access point) and the kiosk online
+# through it at the broker's TLS listener, by a CA certificate beside room.txt on the card,
+# which only root and the kiosk's account read.
+#
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
 # Usage: card_image_test.sh IMAGE.img.xz
@@ -210,7 +216,10 @@ back_after_cut 2
 # saved as UTF-16), puts in new records, and puts the card back: the next start applies them
 # all; cut right after.
 power_off
-settings --utf-16 "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" ON_SCREEN_KEYBOARD=no TIME_ZONE=Europe/Amsterdam
+# Among the edits, a value outside its setting's limits for each of these.
+too_long_network="Kamer drie, de gang aan de oostkant"
+settings --utf-16 "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" ON_SCREEN_KEYBOARD=no TIME_ZONE=Europe/Amsterdam \
+    SHOW_WITHIN_SECONDS=5 HOSTNAME=kamer-drie- WIFI_COUNTRY=NLD "WIFI_NETWORK=$too_long_network" WIFI_PASSWORD=kort
 printf '%s\r\n' "Derde Team,Nederland,Delft,Achter het schilderij." "Vierde Team,Nederland,Leiden,x" \
     "Vijfde Team,Nederland,Zwolle,y" >"$work/in.txt"
 mcopy -o -i "$fat" "$work/in.txt" ::in.txt
@@ -227,6 +236,27 @@ echo "its parts: $(on_card 'systemd-analyze | head -n 1'); the session started $
 check "the new records in the journal" journal_has velkorand-kiosk "Loaded 3 entries from data file"
 check "the keyboard off, as kiosk.txt now says: no keys on the screen" not keys_shown
 check "the new time zone" on_card '[ "$(readlink /etc/localtime)" = /usr/share/zoneinfo/Europe/Amsterdam ]'
+# Each setting's limits stand in kiosk.txt as shipped, and a value outside them is said in the
+# journal with its line.
+shipped_notes=$(sed -n 's/^# *//p' "$work/kiosk-as-shipped.txt" | tr '\n' ' ')
+notes_say() { [[ $shipped_notes == *"$1"* ]]; }
+outside_limit() {  # NAME, the limit as kiosk.txt states it, what the journal says of the value
+    local line_number
+    line_number=$(grep -n "^$1=" "$work/kiosk-as-shipped.txt" | cut -d : -f 1)
+    check "kiosk.txt states $1's limit: $2" notes_say "$2"
+    check "$1 outside it said in the journal" journal_has velkorand-kiosk-card "kiosk.txt, line $line_number: $3"
+}
+outside_limit SHOW_WITHIN_SECONDS "10 to 9999 seconds" \
+    "SHOW_WITHIN_SECONDS=5 cannot be used (a number of seconds from 10 to 9999): left as it was"
+outside_limit HOSTNAME "at most 63 letters, digits and hyphens, no hyphen first or last" \
+    "HOSTNAME=kamer-drie- cannot be used (at most 63 letters, digits and hyphens, no hyphen first or last): left as it was"
+outside_limit WIFI_COUNTRY "two letters, as NL or BE" "WIFI_COUNTRY=NLD cannot be used (two letters, as NL or BE): left as it was"
+outside_limit WIFI_NETWORK "at most 32, a letter with an accent counting as two" \
+    "WIFI_NETWORK=$too_long_network cannot be used (at most 32 characters, a letter with an accent counting as two): left as it was"
+outside_limit WIFI_PASSWORD "8 to 63 characters" "WIFI_PASSWORD cannot be used (8 to 63 characters): left out"
+check "kiosk.txt says how to name an open network" \
+    notes_say "For an open network, one without a password, leave WIFI_PASSWORD empty"
+check "the name outside its limits left as it was" on_card '[ "$(hostname)" = velkorand-kiosk ]'
 cut_now "right after the operator's edit of the card was applied"
 back_after_cut 3
 
@@ -277,13 +307,88 @@ check "the journal keeps the first start's lines through the cuts" on_card \
 # A room whose power is cut every night: the root read-only by kiosk.txt, the kiosk as before,
 # and a cut then leaves nothing to repair.
 power_off
-settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" SCREEN_ROTATION=90 READ_ONLY_ROOT=yes
+# The room's Wi-Fi and its broker behind it, by TLS (see the checks below): the network in
+# kiosk.txt, a password with spaces and quotes; room.txt naming the broker's CA certificate,
+# which stands beside it on the card, by its name alone.
+wifi_network='Kamer 3 "oost"' wifi_password="de 'sleutel' \"onder\" de mat"
+printf 'broker = 192.168.77.1\r\nport = 8883\r\ntopic = kamer3/kiosk\r\nca_file = room-ca.pem\r\n' >"$work/room.txt"
+check "a TLS listener for the room's broker" tls_listener IP:192.168.77.1
+check "the broker's CA certificate and room.txt on the card" mcopy -o -i "$fat" "$work/room-ca.pem" "$work/room.txt" ::
+check "the room's broker on the host, with its TLS listener" start_broker
+# The access point's programs, Debian 13's for arm64, which the card does not carry: from the
+# archive as this machine reaches it, into a list and cache of the test's own.
+trixie_arm64_debs() {
+    local apt_dir=$work/apt archive options
+    archive=$(apt-get indextargets --format '$(REPO_URI)' 'Created-By: Packages' 2>/dev/null |
+        grep -m 1 -E '/debian/?$' || true)
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$work/debs"
+    echo "deb [arch=arm64] ${archive:-http://deb.debian.org/debian} trixie main" >"$apt_dir/sources.list"
+    : >"$apt_dir/status"
+    options=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+        -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::State::status=$apt_dir/status"
+        -o "Dir::Cache=$apt_dir/cache" -o APT::Architecture=arm64 -o APT::Architectures::=arm64
+        -o APT::Sandbox::User=root)
+    apt-get "${options[@]}" -qq update && (cd "$work/debs" && apt-get "${options[@]}" -qq download "$@")
+}
+check "Debian 13's hostapd, iw and busybox for arm64" trixie_arm64_debs hostapd iw busybox-static
+settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" SCREEN_ROTATION=90 READ_ONLY_ROOT=yes \
+    "WIFI_NETWORK=$wifi_network" "WIFI_PASSWORD=$wifi_password"
 power_on
 check "READ_ONLY_ROOT=yes: the kiosk shows" wait_for 600 logo_shown
 check "SSH answers" wait_for 120 on_card true
 check "the root read-only, the journal in memory" on_card \
     'findmnt -no OPTIONS / | grep -q "^ro," && [ -d /run/log/journal ] && journalctl --header | grep -q "^File path: /run/log/journal"'
 check "the records of the card's in.txt served" journal_has velkorand-kiosk "Loaded 3 entries from data file"
+check "room.txt, which may hold the broker's password, readable by root and the kiosk's account only" on_card \
+    'room=/run/velkorand-kiosk-card/room.txt && [ "$(stat -c "%a %U %G" "$room")" = "640 root velkorand-kiosk" ] &&
+     ! setpriv --reuid=nobody --regid=nogroup --clear-groups cat "$room" 2>/dev/null &&
+     setpriv --reuid=velkorand-kiosk --regid=velkorand-kiosk --init-groups cat "$room" >/dev/null'
+check "the broker's CA certificate beside it, as on the card" test \
+    "$(on_card 'sha256sum </run/velkorand-kiosk-card/room-ca.pem')" = "$(sha256sum <"$work/room-ca.pem")"
+# Wi-Fi that comes late, as a Pi's chip whose firmware loads seconds into the start: the card's
+# settings have run before mac80211_hwsim makes two radios that hear each other. The second,
+# moved into a network namespace of its own, is the room's access point (hostapd, WPA2), with a
+# DHCP server (busybox's udhcpd) and the room's broker behind it: its TLS listener on the host,
+# reached through systemd-socket-proxyd on the card's wire. The root being read-only and /run
+# not for programs, they run from a tmpfs of their own.
+check "as the card's settings ran, no Wi-Fi device yet: said in the journal" journal_has velkorand-kiosk-card \
+    "WIFI_NETWORK is set, but this Pi has no Wi-Fi device yet: it joins the network once one appears"
+on_card "mkdir -p /run/room-ap && mount -t tmpfs -o mode=755 room-ap /run/room-ap"
+for deb in "$work"/debs/*.deb; do on_card "cat >'/run/room-ap/${deb##*/}'" <"$deb"; done
+printf '%s\n' interface=wlan1 driver=nl80211 "ssid=$wifi_network" country_code=NL hw_mode=g channel=6 wpa=2 \
+    wpa_key_mgmt=WPA-PSK rsn_pairwise=CCMP "wpa_passphrase=$wifi_password" | on_card "cat >/run/room-ap/hostapd.conf"
+printf '%s\n' "start 192.168.77.10" "end 192.168.77.50" "interface wlan1" "option subnet 255.255.255.0" \
+    "lease_file /run/room-ap/leases" "pidfile /run/room-ap/udhcpd.pid" | on_card "cat >/run/room-ap/udhcpd.conf"
+check "the room's radios made, the second its access point" on_card "set -e
+    cd /run/room-ap && for deb in *.deb; do dpkg-deb -x \"\$deb\" .; done
+    : >leases
+    modprobe mac80211_hwsim radios=2
+    for _ in \$(seq 30); do [ -e /sys/class/net/wlan1 ] && break; sleep 1; done
+    mkdir -p /run/netns && touch /run/netns/room-ap && unshare --net=/run/netns/room-ap true
+    usr/sbin/iw phy \"\$(cat /sys/class/net/wlan1/phy80211/name)\" set netns name room-ap
+    in_room() { nsenter --net=/run/netns/room-ap \"\$@\"; }
+    in_room usr/bin/busybox ip link set lo up
+    in_room usr/bin/busybox ip address add 192.168.77.1/24 dev wlan1
+    room_unit() { systemd-run --quiet -p NetworkNamespacePath=/run/netns/room-ap \"\$@\"; }
+    room_unit --unit=room-access-point /run/room-ap/usr/sbin/hostapd /run/room-ap/hostapd.conf
+    for _ in \$(seq 30); do in_room usr/bin/busybox ip link show wlan1 | grep -q LOWER_UP && break; sleep 1; done
+    room_unit --unit=room-dhcp /run/room-ap/usr/bin/busybox udhcpd -f /run/room-ap/udhcpd.conf
+    systemd-run --quiet --unit=room-broker-way --socket-property=ListenStream=192.168.77.1:8883 \
+        --socket-property=NetworkNamespacePath=/run/netns/room-ap \
+        /usr/lib/systemd/systemd-socket-proxyd 10.0.2.2:$tls_port"
+check "the card joins the room's Wi-Fi once its device appears: its address by DHCP over Wi-Fi" \
+    wait_for 120 on_card 'networkctl status wlan0 --no-pager | grep -q "192\.168\.77\..*DHCPv4 via 192\.168\.77\.1"'
+check "online at the room's broker through Wi-Fi, by TLS with the CA certificate beside room.txt" \
+    wait_for 180 online
+check "connected there, the kiosk says" on_card \
+    "journalctl -b -t velkorand-kiosk --no-pager -o cat | grep -qxF \"Connected to the room's broker 192.168.77.1:8883\""
+if ((failed > 0)); then
+    echo "the card's Wi-Fi and the room's access point, last lines:"
+    on_card "journalctl -b --no-pager -o cat -t velkorand-kiosk-card -u 'velkorand-kiosk-wifi@*' -u room-access-point \
+        -u room-dhcp -u room-broker-way.socket -u room-broker-way | tail -n 40; networkctl status wlan0 --no-pager;
+        journalctl -b --no-pager -o cat -t velkorand-kiosk | tail -n 5"
+fi
+stop_broker
 cut_now "with the root read-only"
 root_offset=$(($(first_sector 1) * 512))
 check "switched off, the root file system is clean" eval 'e2fsck -fn "$card?offset=$root_offset" >/dev/null 2>&1'

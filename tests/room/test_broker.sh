@@ -8,6 +8,9 @@
 #                       `other_name_port` with one for another name, both signed by the room's
 #                       CA in $work/tls/ca.pem ($work/tls/other-ca.pem is another CA's); waits
 #                       until it answers
+# tls_listener NAME...  before start_broker: the certificate on `tls_port` made for the names
+#                       given too (as DNS:host or IP:address), and the room's CA copied to
+#                       $work/room-ca.pem, as an operator puts it beside room.txt
 # stop_broker           ends it
 # retained_status T     the retained status under the topic prefix T, as a new controller finds it
 broker_pid=
@@ -54,6 +57,11 @@ allow_anonymous true
 certfile $work/tls/other-name.pem
 keyfile $work/tls/other-name.key
 CONF
+tls_listener() {
+    local names
+    names=$(IFS=,; echo "$*")
+    certificate broker /CN=127.0.0.1 ca "IP:127.0.0.1,$names" && cp "$work/tls/ca.pem" "$work/room-ca.pem"
+}
 broker_up() { mosquitto_pub -h 127.0.0.1 -p "$port" -t probe -m up -q 1 2>/dev/null; }
 start_broker() {
     mosquitto -c "$work/broker.conf" >>"$work/broker.log" 2>&1 &
