@@ -19,11 +19,9 @@ Taps::Taps(Toolkit& toolkit, Tcl_Interp* interp) : toolkit_(toolkit), interp_(in
     Tk_CreateGenericHandler(on_event, this);
 }
 
+// Its windows have gone with the interpreter before it, each dropping its target.
 Taps::~Taps() {
     Tk_DeleteGenericHandler(on_event, this);
-    for (const auto& [window, target] : targets_) {
-        Tk_DeleteEventHandler(window, StructureNotifyMask, on_target_event, target.get());
-    }
 }
 
 void Taps::add(std::string_view path, std::function<void()> action, bool sinks,
