@@ -10,6 +10,9 @@
 # software, after cage's crash with the graphics card's renderer where it crashes, and turned to
 # software by the test before a game where not); the shipped records in the journal; the graphics
 # card asked for once; a game played by taps on the kiosk's keys and the popup closed by a tap;
+# a plugged-in keyboard instead of the kiosk's keys, a record typed on it and the search button
+# tapped, the first tap since the kiosk started and again on the same spot, each tap the pointer
+# moved and pressed in one report of the tablet;
 # killed, the kiosk back by itself; a hung session (a stand-in cage that shows nothing) started
 # again by itself.
 # With --power-cuts, then five power cuts in a row (right after an operator replaced in.txt,
@@ -136,13 +139,15 @@ screen_to() {
         convert "$1.ppm" "$1" && rm "$1.ppm" &&
         if [[ -n ${SCREENSHOTS:-} ]]; then cp "$1" "$SCREENSHOTS/$release-machine-$(basename "$1")"; fi
 }
-# A tap at $1 $2: the tablet's absolute axes run from 0 to 32767 over the screen.
+# A tap at $1 $2 as a touch screen gives one: the pointer moved and pressed in one go, one report
+# of the tablet, and released after. The tablet's absolute axes run from 0 to 32767 over the
+# screen. XWayland hands the kiosk the press before the move.
 tap_at() {
     local x=$(($1 * 32767 / (screen_width - 1))) y=$(($2 * 32767 / (screen_height - 1)))
     qmp "{\"execute\": \"input-send-event\", \"arguments\": {\"events\": [
             {\"type\": \"abs\", \"data\": {\"axis\": \"x\", \"value\": $x}},
-            {\"type\": \"abs\", \"data\": {\"axis\": \"y\", \"value\": $y}}]}}" \
-        '{"execute": "input-send-event", "arguments": {"events": [{"type": "btn", "data": {"down": true, "button": "left"}}]}}' \
+            {\"type\": \"abs\", \"data\": {\"axis\": \"y\", \"value\": $y}},
+            {\"type\": \"btn\", \"data\": {\"down\": true, \"button\": \"left\"}}]}}" \
         '{"execute": "input-send-event", "arguments": {"events": [{"type": "btn", "data": {"down": false, "button": "left"}}]}}' \
         >/dev/null
     sleep 0.5
@@ -221,6 +226,62 @@ else
     check "the popup closes by itself" wait_for 20 popup_gone
 fi
 
+# A keyboard plugged in, the kiosk without its own keys: a record typed on the keyboard, and the
+# search button tapped, the first tap since the kiosk started, then again on the same spot once
+# the popup has closed by itself.
+options=/etc/default/velkorand-kiosk-session
+before=$(kiosk_process)
+on_machine "sed -i 's/^ON_SCREEN_KEYBOARD=.*/ON_SCREEN_KEYBOARD=no/' $options &&
+    systemctl restart velkorand-kiosk-session"
+check "ON_SCREEN_KEYBOARD=no: the kiosk without its keys on the screen" \
+    wait_for 120 new_kiosk_shown "$before"
+# Each key pressed and released in turn: the lowercase letters and spaces of $1, then Tab.
+type_on_keyboard() {
+    local i key presses=()
+    for ((i = 0; i < ${#1}; i++)); do
+        key=${1:i:1}
+        [[ $key == " " ]] && key=spc
+        for down in true false; do
+            presses+=("{\"execute\": \"input-send-event\", \"arguments\": {\"events\": [{\"type\": \"key\",
+                \"data\": {\"down\": $down, \"key\": {\"type\": \"qcode\", \"data\": \"$key\"}}}]}}")
+        done
+    done
+    for down in true false; do
+        presses+=("{\"execute\": \"input-send-event\", \"arguments\": {\"events\": [{\"type\": \"key\",
+            \"data\": {\"down\": $down, \"key\": {\"type\": \"qcode\", \"data\": \"tab\"}}}]}}")
+    done
+    qmp "${presses[@]}" >/dev/null
+}
+# The search button's middle, the green under the logo, into search_x and search_y.
+find_search_button() {
+    local width height x y below
+    screen_to "$work/keyboard-form.png" || return 1
+    read -r _ height _ y < <(colour_box "$work/keyboard-form.png" "$logo_blue")
+    below=$((y + height))
+    convert "$work/keyboard-form.png" -crop "${screen_width}x${screen_height}+0+$below" +repage \
+        "$work/under-logo.png"
+    read -r width height x y < <(colour_box "$work/under-logo.png" "$sluiten_green")
+    search_x=$((x + width / 2)) search_y=$((below + y + height / 2))
+    ((${width:-0} > 40))
+}
+check "the search button found" find_search_button
+type_on_keyboard "anna de vries" && type_on_keyboard "nederland"
+tap_at "$search_x" "$search_y"
+check "the first tap since the start, on the search button: the popup" wait_for 10 popup_shown
+check "the popup closes by itself" wait_for 30 popup_gone
+type_on_keyboard "anna de vries" && type_on_keyboard "nederland"
+tap_at "$search_x" "$search_y"
+check "a tap on the same spot again: the popup" wait_for 10 popup_shown
+if wait_for 6 popup_drawn; then
+    tap_at $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2))
+    check "a tap on its Sluiten closes it" wait_for 3 popup_gone
+else
+    echo "the popup not drawn whole within 6 s, emulated: no tap on its Sluiten"
+    wait_for 30 popup_gone
+fi
+# With its keys again from the kiosk's next start.
+on_machine "sed -i 's/^ON_SCREEN_KEYBOARD=.*/ON_SCREEN_KEYBOARD=yes/' $options"
+
 first=$(kiosk_process)
 on_machine kill -9 "$first"
 killed=$(date +%s.%N)
@@ -232,7 +293,6 @@ echo "back after $(awk -v a="$killed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1
 # A hung session: a cage that never shows anything stands in for the real one (bound over it,
 # from a file system that lets it run). The session notices and starts again; with cage back,
 # the kiosk is on the screen by itself.
-options=/etc/default/velkorand-kiosk-session
 on_machine "sed -i 's/^SHOW_WITHIN_SECONDS=.*/SHOW_WITHIN_SECONDS=30/' $options"
 on_machine "printf '#!/bin/sh\nexec sleep infinity\n' >/var/tmp/hung-cage && chmod +x /var/tmp/hung-cage &&
     mount --bind /var/tmp/hung-cage /usr/bin/cage && systemctl restart velkorand-kiosk-session"
