@@ -235,7 +235,8 @@ on_machine "sed -i 's/^ON_SCREEN_KEYBOARD=.*/ON_SCREEN_KEYBOARD=no/' $options &&
     systemctl restart velkorand-kiosk-session"
 check "ON_SCREEN_KEYBOARD=no: the kiosk without its keys on the screen" \
     wait_for 120 new_kiosk_shown "$before"
-# Each key pressed and released in turn: the lowercase letters and spaces of $1, then Tab.
+# Each key pressed and released in turn: the lowercase letters and spaces of $1, then the key $2
+# if one is given.
 type_on_keyboard() {
     local i key presses=()
     for ((i = 0; i < ${#1}; i++)); do
@@ -247,10 +248,11 @@ type_on_keyboard() {
         done
     done
     for down in true false; do
-        presses+=("{\"execute\": \"input-send-event\", \"arguments\": {\"events\": [{\"type\": \"key\",
-            \"data\": {\"down\": $down, \"key\": {\"type\": \"qcode\", \"data\": \"tab\"}}}]}}")
+        [[ -n ${2:-} ]] && presses+=("{\"execute\": \"input-send-event\", \"arguments\": {\"events\": [{\"type\": \"key\",
+            \"data\": {\"down\": $down, \"key\": {\"type\": \"qcode\", \"data\": \"$2\"}}}]}}")
     done
     qmp "${presses[@]}" >/dev/null
+    sleep 1
 }
 # The search button's middle, the green under the logo, into search_x and search_y.
 find_search_button() {
@@ -265,11 +267,11 @@ find_search_button() {
     ((${width:-0} > 40))
 }
 check "the search button found" find_search_button
-type_on_keyboard "anna de vries" && type_on_keyboard "nederland"
+type_on_keyboard "anna de vries" tab && type_on_keyboard "nederland" && screen_to "$work/typed.png"
 tap_at "$search_x" "$search_y"
 check "the first tap since the start, on the search button: the popup" wait_for 10 popup_shown
 check "the popup closes by itself" wait_for 30 popup_gone
-type_on_keyboard "anna de vries" && type_on_keyboard "nederland"
+type_on_keyboard "anna de vries" tab && type_on_keyboard "nederland" && screen_to "$work/typed-again.png"
 tap_at "$search_x" "$search_y"
 check "a tap on the same spot again: the popup" wait_for 10 popup_shown
 if wait_for 6 popup_drawn; then
