@@ -65,8 +65,8 @@ protected:
     void pump_for(std::chrono::milliseconds duration);
     // A real mouse click through the X server on the middle of the window `path`.
     void click(const std::string& path);
-    // A tap on the middle of the window `path` as XWayland gives one that moves the pointer and
-    // presses in one go: the press where the pointer was, then the move, then the release.
+    // A tap on the middle of the window `path` that moves the pointer and presses in one go, its
+    // press seen where the pointer was: the press, then the move, then the release.
     void tap_pressing_before_moving(const std::string& path);
     // A tap where the pointer is, with no move at all: a tap on the same spot again.
     void tap_again();

@@ -151,9 +151,9 @@ TEST_F(KioskModeTest, PopupIsAPanelAtTheContentCornerThatSluitenClosesAtOnce) {
     EXPECT_EQ(text({"focus"}), ".name_entry") << "the first field takes the keys again";
 }
 
-// A touch screen under XWayland: a tap that moves the pointer and presses in one go comes as a
-// press where the last tap was, then the move; a tap on the same spot again brings no move.
-// Every button the kiosk shows answers both, one after the other.
+// A touch screen moves the pointer and presses in one go: the press can come where the last tap
+// was, then the move, and then no entry into the button comes before its press; a tap on the same
+// spot again brings no move at all. Every button the kiosk shows answers both, one after the other.
 TEST_F(KioskModeTest, EveryButtonAnswersATapPressedBeforeItsMoveAndAgainOnTheSameSpot) {
     start_in_kiosk_mode(nullptr, true);
     pump_for(std::chrono::milliseconds(200));

@@ -141,7 +141,7 @@ screen_to() {
 }
 # A tap at $1 $2 as a touch screen gives one: the pointer moved and pressed in one go, one report
 # of the tablet, and released after. The tablet's absolute axes run from 0 to 32767 over the
-# screen. XWayland hands the kiosk the press before the move.
+# screen.
 tap_at() {
     local x=$(($1 * 32767 / (screen_width - 1))) y=$(($2 * 32767 / (screen_height - 1)))
     qmp "{\"execute\": \"input-send-event\", \"arguments\": {\"events\": [

@@ -13,10 +13,10 @@ namespace kiosk::tk {
 class Toolkit;
 
 // Taps as a touch screen gives them, for the windows that answer them: a tap is where it is
-// released. XWayland hands a tap that moves the pointer and presses in one go to the program
-// as a press where the last tap was, then the move; and a tap on the same spot again brings no
-// move at all. Tk's own buttons answer only a release on the button they were pressed on, after
-// the pointer entered it: these taps they lose.
+// released. A touch screen moves the pointer and presses in one go, and a tap on the same spot
+// again brings no move at all: the program may see no entry into the button before the press, or
+// the press where the pointer was before the move. Tk's own buttons answer only a release on the
+// button they were pressed on, after the pointer entered it: these taps they lose.
 class Taps {
 public:
     Taps(Toolkit& toolkit, Tcl_Interp* interp);

@@ -84,9 +84,9 @@ public:
     std::unique_ptr<SizeWatch> watch_size(std::string_view path,
                                           std::function<void(int, int)> on_resized);
 
-    // Runs `action` at each tap on the window `path`, a tap being where it is released (as
-    // XWayland gives a touch screen's taps, a press can come where the last tap was), while no
-    // grab keeps the window from input. Dropped with the window.
+    // Runs `action` at each tap on the window `path`, a tap being where it is released (a touch
+    // screen's press can come where the pointer was before the tap's move), while no grab keeps
+    // the window from input. Dropped with the window.
     void on_tap(std::string_view path, std::function<void()> action);
     // Makes the Tk button `button` answer each tap on it, whether or not the pointer came into it
     // before (Tk's own buttons answer only a press and release on a button the pointer entered),
