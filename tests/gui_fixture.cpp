@@ -146,19 +146,33 @@ void GuiTest::pump_for(std::chrono::milliseconds duration) {
     pump_until([&] { return std::chrono::steady_clock::now() >= end; }, duration * 2);
 }
 
-void GuiTest::click(const std::string& path) {
+std::string GuiTest::middle_of(const std::string& path) {
     pump_until([&] { return toolkit->call({"winfo", "viewable", path}).to_int() == 1; });
     toolkit->call({"update", "idletasks"});
     const auto number = [&](const char* what) {
         return toolkit->call({"winfo", what, path}).to_int();
     };
-    const int x = number("rootx") + number("width") / 2;
-    const int y = number("rooty") + number("height") / 2;
-    const std::string command =
-        "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1";
+    return std::to_string(number("rootx") + number("width") / 2) + " " +
+           std::to_string(number("rooty") + number("height") / 2);
+}
+
+void GuiTest::pointer(const std::string& xdotool_arguments) {
+    const std::string command = "xdotool " + xdotool_arguments;
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     // The press and release travel through the X server; let Tk handle them.
     pump_for(std::chrono::milliseconds(150));
+}
+
+void GuiTest::click(const std::string& path) {
+    pointer("mousemove " + middle_of(path) + " click 1");
+}
+
+void GuiTest::tap_pressing_before_moving(const std::string& path) {
+    pointer("mousedown 1 mousemove " + middle_of(path) + " mouseup 1");
+}
+
+void GuiTest::tap_again() {
+    pointer("click 1");
 }
 
 }  // namespace kiosk::testing

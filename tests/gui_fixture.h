@@ -65,6 +65,16 @@ protected:
     void pump_for(std::chrono::milliseconds duration);
     // A real mouse click through the X server on the middle of the window `path`.
     void click(const std::string& path);
+    // A tap on the middle of the window `path` that moves the pointer and presses in one go, its
+    // press seen where the pointer was: the press, then the move, then the release.
+    void tap_pressing_before_moving(const std::string& path);
+    // A tap where the pointer is, with no move at all: a tap on the same spot again.
+    void tap_again();
+
+    // The middle of the window `path` on the screen, as "X Y", once it shows.
+    std::string middle_of(const std::string& path);
+    // Runs xdotool with `xdotool_arguments`, and lets Tk handle what it did.
+    void pointer(const std::string& xdotool_arguments);
 
     TempFolder folder;
     std::optional<tk::Toolkit> toolkit;

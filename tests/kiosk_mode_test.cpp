@@ -7,6 +7,7 @@
 
 #include "gui_fixture.h"
 #include "ui/display_scale.h"
+#include "ui/result_popup.h"
 #include "ui/tk/timer.h"
 
 namespace kiosk::testing {
@@ -14,14 +15,14 @@ namespace {
 
 class KioskModeTest : public GuiTest {
 protected:
-    void start_in_kiosk_mode(const char* logo = nullptr) {
+    void start_in_kiosk_mode(const char* logo = nullptr, bool with_keyboard = false) {
         folder.write("in.txt", "Anna de Vries,Nederland,Utrecht,Ga naar kamer 3.\n");
         if (logo != nullptr) {
             folder.write("brevolt.png", logo);
         } else {
             std::filesystem::copy(source_resource("brevolt.png"), folder.path() / "brevolt.png");
         }
-        start_kiosk(false, {WindowMode::kiosk});
+        start_kiosk(false, {WindowMode::kiosk, with_keyboard});
     }
 
     int number(const char* what, const std::string& path) {
@@ -148,6 +149,81 @@ TEST_F(KioskModeTest, PopupIsAPanelAtTheContentCornerThatSluitenClosesAtOnce) {
     EXPECT_FALSE(exists(popup));
     pump_for(std::chrono::milliseconds(100));
     EXPECT_EQ(text({"focus"}), ".name_entry") << "the first field takes the keys again";
+}
+
+// A touch screen moves the pointer and presses in one go: the press can come where the last tap
+// was, then the move, and then no entry into the button comes before its press; a tap on the same
+// spot again brings no move at all. Every button the kiosk shows answers both, one after the other.
+TEST_F(KioskModeTest, EveryButtonAnswersATapPressedBeforeItsMoveAndAgainOnTheSameSpot) {
+    start_in_kiosk_mode(nullptr, true);
+    pump_for(std::chrono::milliseconds(200));
+    const auto popup_open = [&] { return !popups().empty(); };
+    const auto open_popup = [&] {
+        type("anna de vries", "nederland");
+        toolkit->call({".search_button", "invoke"});
+        // Drawn whole, as a player sees it.
+        middle_of(popups().front() + ".frame.close_button");
+    };
+    struct Case {
+        const char* button;
+        std::function<void()> before_each_tap;
+        std::function<std::string()> path;
+        std::function<bool()> answered;
+    };
+    const Case cases[] = {
+        {"the search button", [&] { type("anna de vries", "nederland"); },
+         [] { return std::string(".search_button"); }, popup_open},
+        {"Sluiten", open_popup, [&] { return popups().front() + ".frame.close_button"; },
+         [&] { return !popup_open(); }},
+        // The press where the last tap was can give that field the keys.
+        {"a key", [&] { type("", ""); }, [] { return std::string(".keyboard.row0.letter0"); },
+         [&] {
+             return text({".name_entry", "get"}) + text({".country_entry", "get"}) == "q";
+         }},
+    };
+    // Each case's first tap is pressed where the one before it was.
+    click(".country_entry");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        for (const bool again : {false, true}) {
+            SCOPED_TRACE(again ? "on the same spot again" : "pressed before its move");
+            c.before_each_tap();
+            if (again) {
+                tap_again();
+            } else {
+                tap_pressing_before_moving(c.path());
+            }
+            EXPECT_TRUE(pump_until(c.answered, std::chrono::seconds(1)));
+            ResultPopup::close_all(tk::Window(*toolkit, "."));
+        }
+    }
+}
+
+TEST_F(KioskModeTest, TheWarningsOkAnswersATapPressedBeforeItsMoveAndAgainOnTheSameSpot) {
+    start_in_kiosk_mode(nullptr, true);
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "on the same spot again" : "pressed before its move");
+        // The first pressed where the last tap was, on the search button that opened the panel;
+        // the second on the spot of the first, the new panel's OK where the last one's was.
+        const auto panel = answer_panel(
+            [&] {
+                if (again) {
+                    toolkit->call({".search_button", "invoke"});
+                } else {
+                    click(".search_button");
+                }
+            },
+            [&] {
+                if (again) {
+                    tap_again();
+                } else {
+                    tap_pressing_before_moving(".message.ok");
+                }
+            });
+        ASSERT_TRUE(panel.has_value());
+        EXPECT_EQ(panel->message, "Vul een naam en land in!");
+        EXPECT_FALSE(exists(".message"));
+    }
 }
 
 }  // namespace

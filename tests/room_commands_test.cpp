@@ -3,12 +3,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "gui_fixture.h"
 #include "ui/hint_panel.h"
+#include "ui/tk/named_resource.h"
 #include "ui/tk/thread_handoff.h"
+#include "ui/tk/timer.h"
 
 namespace kiosk::testing {
 namespace {
@@ -72,6 +77,118 @@ TEST_F(RoomCommandsTest, ATapOnTheHintClosesIt) {
         click(".hint.text");
         EXPECT_TRUE(pump_until([&] { return !exists(".hint"); }, 2s))
             << (inside ? "kiosk mode" : "desktop");
+    }
+}
+
+// A hint and a panel or the popup on the screen together: the one above answers a tap, and the
+// other, whole beneath it, answers once uncovered. A hint stands above what it comes over; a
+// panel or popup opened while a hint shows stands above the hint.
+TEST_F(RoomCommandsTest, AHintAndAPanelOrThePopupEachAnswerATapInTurn) {
+    struct Case {
+        const char* what;
+        WindowMode mode;
+        bool warning;     // the empty search's warning, or else a hit's popup
+        bool hint_first;  // the hint comes before the panel or popup, or over it
+    };
+    const Case cases[] = {
+        {"a hint over the warning", WindowMode::kiosk, true, false},
+        {"a hint over the popup", WindowMode::kiosk, false, false},
+        {"the warning over a hint", WindowMode::kiosk, true, true},
+        {"the popup over a hint", WindowMode::kiosk, false, true},
+        {"a hint over the popup's window", WindowMode::desktop, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart_toolkit();
+        start(c.mode);
+        if (c.hint_first) {
+            hint("a\nb\nc", 600, c.mode);
+        }
+        std::vector<std::string> taken_in_turn;
+        // Taps the one above away, then the one beneath; what each tap took away, in turn.
+        const auto tap_both = [&] {
+            const std::string panel_button =
+                c.warning ? ".message.ok" : popups().front() + ".frame.close_button";
+            const std::pair<std::string, std::string> above =
+                c.hint_first ? std::pair{panel_button, std::string(c.warning ? ".message" : "")}
+                             : std::pair{std::string(".hint.text"), std::string(".hint")};
+            const std::pair<std::string, std::string> beneath =
+                c.hint_first ? std::pair{std::string(".hint.text"), std::string(".hint")}
+                             : std::pair{panel_button, std::string(c.warning ? ".message" : "")};
+            for (const auto& [target, window] : {above, beneath}) {
+                const std::string gone = window.empty() ? popups().front() : window;
+                click(target);
+                pump_until([&] { return !exists(gone); }, 2s);
+                taken_in_turn.push_back(exists(gone) ? "nothing" : gone.substr(0, 6));
+            }
+        };
+        type(c.warning ? "" : "Anna de Vries", c.warning ? "" : "Nederland");
+        // The warning waits for its answer; the taps come meanwhile.
+        const tk::Timer meanwhile(300, [&] {
+            if (!c.hint_first) {
+                hint("a\nb\nc", 600, c.mode);
+            }
+            tap_both();
+        });
+        // A warning nobody answers would keep the test waiting for good.
+        const tk::Timer give_up(8000, [&] { toolkit->call({"destroy", ".message"}); });
+        toolkit->call({".search_button", "invoke"});
+        if (!c.warning) {
+            ASSERT_TRUE(pump_until([&] { return taken_in_turn.size() == 2; }));
+        }
+        const std::vector<std::string> expected =
+            c.hint_first ? std::vector<std::string>{c.warning ? ".messa" : ".popup", ".hint"}
+                         : std::vector<std::string>{".hint", c.warning ? ".messa" : ".popup"};
+        EXPECT_EQ(taken_in_turn, expected);
+        EXPECT_TRUE(toolkit->call({"grab", "current"}).text().empty());
+    }
+}
+
+// The longest hint the room takes, 1,000 characters, readable whole in kiosk mode on the touch
+// screens the kiosk is tested on, in the popup's type where it fits and smaller where not.
+TEST_F(RoomCommandsTest, TheLongestHintShowsWholeOnEveryScreen) {
+    std::string prose;
+    while (prose.size() < 1000) {
+        prose += "Zoek de sleutel achter het derde schilderij links van de deur. ";
+    }
+    prose.resize(1000);
+    std::string lines;
+    while (lines.size() < 1000) {
+        lines += "Regel " + std::to_string(lines.size() / 50) + ": kijk onder de lamp en tel.\n";
+    }
+    lines.resize(1000);
+    start(WindowMode::kiosk);
+    const tk::Font popup_type(*toolkit, "Arial", 20, "normal");
+    for (const char* screen : {"1280x720", "1024x600", "800x480", "640x480", "480x320"}) {
+        SCOPED_TRACE(screen);
+        toolkit->call({"wm", "geometry", ".", screen});
+        pump_until([&] {
+            return toolkit->call({"winfo", "geometry", "."}).text().starts_with(screen);
+        });
+        for (const std::string& text : {prose, lines}) {
+            show_hint(tk::Window(*toolkit, "."),
+                      {WindowMode::kiosk, popup_type.name(), DisplayScale::for_dpi(96)}, text, 30);
+            toolkit->call({"update"});
+            const auto number = [&](const char* what, const char* path) {
+                return toolkit->call({"winfo", what, path}).to_int();
+            };
+            EXPECT_EQ(shown_text(), text);
+            EXPECT_GE(number("x", ".hint"), 0);
+            EXPECT_GE(number("y", ".hint"), 0);
+            EXPECT_LE(number("x", ".hint") + number("width", ".hint"), number("width", "."));
+            EXPECT_LE(number("y", ".hint") + number("height", ".hint"), number("height", "."));
+            // The text is not cut: its label has the room it asks for.
+            EXPECT_LE(number("reqwidth", ".hint.text"), number("width", ".hint.text"));
+            EXPECT_LE(number("reqheight", ".hint.text"), number("height", ".hint.text"));
+            // Readable: at least 7 pixels high.
+            const tk::Value type = toolkit->call({".hint.text", "cget", "-font"});
+            EXPECT_GE(toolkit->call({"font", "metrics", type, "-linespace"}).to_int(), 7);
+            if (const char* shots = std::getenv("SCREENSHOTS")) {
+                const std::string shot = "import -window root " + std::string(shots) + "/hint-" +
+                                         screen + (text == prose ? "-prose" : "-lines") + ".png";
+                EXPECT_EQ(std::system(shot.c_str()), 0);
+            }
+        }
     }
 }
 

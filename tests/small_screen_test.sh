@@ -2,21 +2,27 @@
 # The real kiosk in kiosk mode with its own keyboard, on the screen of the display in DISPLAY, as
 # on a kiosk's touch screen: the logo, labels, fields, button and every key show whole and apart,
 # and a game is played by clicks alone: a name and a country typed on the keys, the popup closed
-# by "Sluiten", an empty search's warning answered by OK. With SCREENSHOTS set, the screens are
-# kept there, named by the screen's size.
+# by "Sluiten", an empty search's warning answered by OK. The game master's longest hint, over the
+# form, the warning and the popup, by a real Mosquitto broker the test starts: read whole, and a
+# tap takes it away, the panel or popup beneath then answering. With SCREENSHOTS set, the screens
+# are kept there, named by the screen's size.
 #
 # Usage: small_screen_test.sh KIOSK RESOURCES
 set -uo pipefail
 kiosk=$1 resources=$2
 work=$(mktemp -d)
 kiosk_pid=
-trap '[[ -n $kiosk_pid ]] && kill "$kiosk_pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[[ -n $kiosk_pid ]] && kill "$kiosk_pid" 2>/dev/null; stop_broker; rm -rf "$work"' EXIT
 # shellcheck source=x_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+# shellcheck source=room/test_broker.sh
+source "$(dirname "${BASH_SOURCE[0]}")/room/test_broker.sh"
 read -r screen_width screen_height < <(xdotool getdisplaygeometry)
 screen="${screen_width}x${screen_height}"
 report_name="kiosk on a ${screen} screen"
 
+start_broker || { echo "FAILED: no broker"; exit 1; }
+printf '%s\n' "broker = 127.0.0.1" "port = $port" "topic = screen/kiosk" >"$work/room.txt"
 start_kiosk_in_work "$kiosk" "$resources" --kiosk --on-screen-keyboard ||
     { echo "FAILED: no main window"; exit 1; }
 
@@ -158,6 +164,84 @@ check "the panel whole on the screen" whole "$new"
 click $(middle_of "$(tail -n 1 <<<"$new")")  # OK
 settle
 check "OK answers it" test "$(leaves "$main")" = "$(printf '%s\n' "${form[@]}")"
+# The longest hint the room takes: 1,000 characters, its last word apart.
+longest=
+while ((${#longest} < 994)); do longest+="Zoek de sleutel achter het derde schilderij links. "; done
+longest="${longest:0:994} EINDE"
+hint_yellow='#FFF4C2'
+connected() { grep -qF "Connected to the room's broker 127.0.0.1:$port" "$work/out"; }
+check "the kiosk is online at the test's broker" wait_for 10 connected
+send_hint() {
+    mosquitto_pub -h 127.0.0.1 -p "$port" -t screen/kiosk/command \
+        -m "{\"command\": \"hint\", \"text\": \"$longest\", \"seconds\": 600}"
+}
+# The hint's box on the screen once it shows, as "width height x y".
+hint_box() {
+    local box
+    for _ in $(seq 50); do
+        import -window root "$work/hint.png"
+        box=$(colour_box "$work/hint.png" "$hint_yellow")
+        [[ ${box%% *} -gt 50 ]] && { echo "$box"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# Whole, inside the screen with room at its edges, and its text read to its last word.
+hint_whole() {
+    local w h x y
+    read -r w h x y <<<"$1"
+    ((x > 0 && y > 0 && x + w < screen_width && y + h < screen_height)) ||
+        { echo "the hint at ${w}x${h}+${x}+${y} is cut"; return 1; }
+    contains "$(text_in "$main" "${w}x${h}+${x}+${y}")" "EINDE"
+}
+no_hint() {
+    import -window root "$work/nohint.png"
+    convert "$work/nohint.png" -fill black +opaque "$hint_yellow" -fill white -opaque "$hint_yellow" \
+        -format '%[fx:mean]' info: | grep -qx 0
+}
+tap_hint() { local w h x y; read -r w h x y <<<"$1"; click $((x + w / 2)) $((y + h / 2)); }
+
+send_hint
+box=$(hint_box)
+shot hint
+check "the longest hint shows whole over the form (${box:-none})" hint_whole "$box"
+tap_hint "$box"
+check "a tap takes it away" wait_for 3 no_hint
+
+tap Zoek
+panel=$(over_the_form)
+send_hint
+box=$(hint_box)
+shot hint-over-warning
+check "over the warning, the hint whole" hint_whole "$box"
+tap_hint "$box"
+check "a tap takes it away" wait_for 3 no_hint
+check "the warning beneath it whole again" \
+    test "$(over_the_form)" = "$panel"
+click $(middle_of "$(tail -n 1 <<<"$panel")")  # OK
+settle
+check "and its OK answers" test "$(leaves "$main")" = "$(printf '%s\n' "${form[@]}")"
+
+tap shift
+spell "anna de "
+tap shift
+spell "vries"
+click $(middle_of "${form[4]}")
+tap shift
+spell "nederland"
+tap Zoek
+popup=$(over_the_form)
+send_hint
+box=$(hint_box)
+shot hint-over-popup
+check "over the popup, the hint whole" hint_whole "$box"
+tap_hint "$box"
+check "a tap takes it away" wait_for 3 no_hint
+check "the popup beneath it whole again" test "$(over_the_form)" = "$popup"
+click $(middle_of "$(tail -n 1 <<<"$popup")")  # "Sluiten"
+settle
+check "and its Sluiten closes it" test "$(leaves "$main")" = "$(printf '%s\n' "${form[@]}")"
+
 check "the kiosk logged no error" test ! -s "$work/err"
 echo
 report

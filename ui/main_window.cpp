@@ -41,6 +41,7 @@ MainWindowWidgets create_main_window_widgets(const tk::Window& root,
 
     tk.call({"button", widgets.search_button, "-text", "Zoek een match", "-font", font,
              "-background", "#4CAF50", "-foreground", "white", "-command", content.search_command});
+    tk.answer_taps(widgets.search_button);
     tk.call({"grid", widgets.search_button, "-row", row++, "-column", 0, "-columnspan", 2});
 
     tk.set_variable(content.result_var, "");

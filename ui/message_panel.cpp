@@ -38,6 +38,7 @@ void show_message_panel(const tk::Window& root, tk::DialogIcon icon, std::string
                   background, "-wraplength", wrap, "-justify", "left"});
     toolkit.call({"button", panel + ".ok", "-text", "OK", "-font", fonts.text, "-padx", scale(20),
                   "-command", ok_command->name()});
+    toolkit.answer_taps(panel + ".ok");
     toolkit.call({"grid", panel + ".icon", "-row", 0, "-column", 0, "-rowspan", 2, "-sticky", "n",
                   "-padx", "0 " + std::to_string(scale(15))});
     toolkit.call({"grid", panel + ".title", "-row", 0, "-column", 1, "-sticky", "w"});

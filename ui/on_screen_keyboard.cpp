@@ -135,14 +135,8 @@ void OnScreenKeyboard::add_key(const std::string& row, std::string name, int wid
                   commands.back()->name()});
     toolkit.call({"pack", path, "-side", "left"});
     // Tk lights a button the pointer is over, and on a touch screen the pointer stays where the
-    // last tap was: a key is lit only from its press to its release. The widget's own bindings
-    // run before its class's, whose release runs the key's action.
-    std::string lit = "%W configure -activebackground ";
-    lit.append(pressed_background);
-    std::string unlit = "%W configure -activebackground ";
-    unlit.append(key_background);
-    toolkit.call({"bind", path, "<ButtonPress-1>", lit});
-    toolkit.call({"bind", path, "<ButtonRelease-1>", unlit});
+    // last tap was: a key is lit only from its press to its release.
+    toolkit.answer_taps(path, pressed_background);
     keys.push_back({path, width_in_keys});
 }
 

@@ -107,6 +107,7 @@ void ResultPopup::build(const PopupFonts& fonts, const DisplayScale& scale,
     toolkit.call({"button", frame + ".close_button", "-text", "Sluiten", "-font",
                   fonts.default_font, "-background", "#4CAF50", "-foreground", "white", "-padx",
                   scale(10), "-pady", scale(5), "-command", close_command->name()});
+    toolkit.answer_taps(frame + ".close_button");
     toolkit.call({"pack", frame + ".close_button", "-pady", space_above});
 }
 

@@ -10,6 +10,9 @@
 # software, after cage's crash with the graphics card's renderer where it crashes, and turned to
 # software by the test before a game where not); the shipped records in the journal; the graphics
 # card asked for once; a game played by taps on the kiosk's keys and the popup closed by a tap;
+# a plugged-in keyboard instead of the kiosk's keys, a record typed on it and the search button
+# tapped, the first tap since the kiosk started and again on the same spot, each tap the pointer
+# moved and pressed in one report of the tablet;
 # killed, the kiosk back by itself; a hung session (a stand-in cage that shows nothing) started
 # again by itself.
 # With --power-cuts, then five power cuts in a row (right after an operator replaced in.txt,
@@ -136,8 +139,9 @@ screen_to() {
         convert "$1.ppm" "$1" && rm "$1.ppm" &&
         if [[ -n ${SCREENSHOTS:-} ]]; then cp "$1" "$SCREENSHOTS/$release-machine-$(basename "$1")"; fi
 }
-# A tap at $1 $2 of the screen.
-tap_at() { "$machine_py" tap "$machine/qmp.sock" "$1" "$2" "$screen_width" "$screen_height"; }
+# A tap at $1 $2 as a touch screen gives one: the pointer moved and pressed in one go, one report
+# of the tablet, and released after.
+tap_at() { "$machine_py" tap "$machine/qmp.sock" "$1" "$2" "$screen_width" "$screen_height" at-once; }
 kiosk_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_blue") > 10000)); }
 console_up() { grep -q "login: root" "$machine/serial.log" 2>/dev/null && on_machine true; }
 journal_has() { on_machine "journalctl -b -t velkorand-kiosk --no-pager -o cat | grep -qxF '$1'"; }
@@ -205,6 +209,64 @@ else
     check "the popup closes by itself" wait_for 20 popup_gone
 fi
 
+# A keyboard plugged in, the kiosk without its own keys: a record typed on the keyboard, and the
+# search button tapped, the first tap since the kiosk started, then again on the same spot once
+# the popup has closed by itself.
+options=/etc/default/velkorand-kiosk-session
+before=$(kiosk_process)
+on_machine "sed -i 's/^ON_SCREEN_KEYBOARD=.*/ON_SCREEN_KEYBOARD=no/' $options &&
+    systemctl restart velkorand-kiosk-session"
+check "ON_SCREEN_KEYBOARD=no: the kiosk without its keys on the screen" \
+    wait_for 120 new_kiosk_shown "$before"
+# Each key pressed and released in turn: the lowercase letters and spaces of $1, then the key $2
+# if one is given.
+type_on_keyboard() {
+    local i key presses=()
+    for ((i = 0; i < ${#1}; i++)); do
+        key=${1:i:1}
+        [[ $key == " " ]] && key=spc
+        for down in true false; do
+            presses+=("{\"execute\": \"input-send-event\", \"arguments\": {\"events\": [{\"type\": \"key\",
+                \"data\": {\"down\": $down, \"key\": {\"type\": \"qcode\", \"data\": \"$key\"}}}]}}")
+        done
+    done
+    for down in true false; do
+        [[ -n ${2:-} ]] && presses+=("{\"execute\": \"input-send-event\", \"arguments\": {\"events\": [{\"type\": \"key\",
+            \"data\": {\"down\": $down, \"key\": {\"type\": \"qcode\", \"data\": \"$2\"}}}]}}")
+    done
+    qmp "${presses[@]}" >/dev/null
+    sleep 1
+}
+# The search button's middle, the green under the logo, into search_x and search_y.
+find_search_button() {
+    local width height x y below
+    screen_to "$work/keyboard-form.png" || return 1
+    read -r _ height _ y < <(colour_box "$work/keyboard-form.png" "$logo_blue")
+    below=$((y + height))
+    convert "$work/keyboard-form.png" -crop "${screen_width}x${screen_height}+0+$below" +repage \
+        "$work/under-logo.png"
+    read -r width height x y < <(colour_box "$work/under-logo.png" "$sluiten_green")
+    search_x=$((x + width / 2)) search_y=$((below + y + height / 2))
+    ((${width:-0} > 40))
+}
+check "the search button found" find_search_button
+type_on_keyboard "anna de vries" tab && type_on_keyboard "nederland" && screen_to "$work/typed.png"
+tap_at "$search_x" "$search_y"
+check "the first tap since the start, on the search button: the popup" wait_for 10 popup_shown
+check "the popup closes by itself" wait_for 30 popup_gone
+type_on_keyboard "anna de vries" tab && type_on_keyboard "nederland" && screen_to "$work/typed-again.png"
+tap_at "$search_x" "$search_y"
+check "a tap on the same spot again: the popup" wait_for 10 popup_shown
+if wait_for 6 popup_drawn; then
+    tap_at $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2))
+    check "a tap on its Sluiten closes it" wait_for 3 popup_gone
+else
+    echo "the popup not drawn whole within 6 s, emulated: no tap on its Sluiten"
+    wait_for 30 popup_gone
+fi
+# With its keys again from the kiosk's next start.
+on_machine "sed -i 's/^ON_SCREEN_KEYBOARD=.*/ON_SCREEN_KEYBOARD=yes/' $options"
+
 first=$(kiosk_process)
 on_machine kill -9 "$first"
 killed=$(date +%s.%N)
@@ -216,7 +278,6 @@ echo "back after $(awk -v a="$killed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1
 # A hung session: a cage that never shows anything stands in for the real one (bound over it,
 # from a file system that lets it run). The session notices and starts again; with cage back,
 # the kiosk is on the screen by itself.
-options=/etc/default/velkorand-kiosk-session
 on_machine "sed -i 's/^SHOW_WITHIN_SECONDS=.*/SHOW_WITHIN_SECONDS=30/' $options"
 on_machine "printf '#!/bin/sh\nexec sleep infinity\n' >/var/tmp/hung-cage && chmod +x /var/tmp/hung-cage &&
     mount --bind /var/tmp/hung-cage /usr/bin/cage && systemctl restart velkorand-kiosk-session"

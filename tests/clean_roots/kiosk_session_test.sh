@@ -6,10 +6,12 @@
 # the kiosk fills it with its own keyboard under the form and logs to the journal; games are
 # played by taps alone (clicks through cage's window): a name and a country typed on the keys,
 # the popup closed by "Sluiten", an empty search's warning answered by OK, the next game's popup
-# closing itself; killed, the kiosk is back within 5 seconds; a hung cage is noticed and one
-# crashing with the graphics card's renderer is followed by one in software; a start-up dialog
-# comes up readable and takes a tap; an upgrade restarts the session, apt remove stops it and
-# turns it off, and apt purge leaves no unit, account or process behind. Needs root.
+# closing itself; killed, the kiosk is back within 5 seconds; with a plugged-in keyboard instead of
+# its keys, a record typed and the buttons tapped without a second move, and on the same spot
+# again; a hung cage is noticed and one crashing with the graphics card's renderer is followed by
+# one in software; a start-up dialog comes up readable and takes a tap; an upgrade restarts the
+# session, apt remove stops it and turns it off, and apt purge leaves no unit, account or process
+# behind. Needs root.
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
@@ -257,6 +259,38 @@ keyboard_restarted() {  # yes or no
 }
 check "ON_SCREEN_KEYBOARD=no and a restart: the kiosk without its keyboard" \
     keyboard_restarted no && sleep 1 && check "and no keys on the screen" not keys_shown
+# A keyboard plugged in and a touch screen: a record typed on the keyboard, the search button and
+# Sluiten tapped with one move of the pointer before the press (no second move), the first since
+# the kiosk started among them, and the search button again on the same spot with no move at all.
+touch_at() { xdotool mousemove "$1" "$2" click 1 sleep 0.3; }
+type_record() { xdotool type --delay 20 "Anna de Vries" && xdotool key Tab && xdotool type --delay 20 Nederland; }
+search_button() {  # the green button's middle under the logo, into search_x and search_y
+    local width height x y below
+    screen_to "$work/typed.png" || return 1
+    read -r _ height _ y < <(colour_box "$work/typed.png" "$logo_blue")
+    below=$((y + height))
+    convert "$work/typed.png" -crop "${screen_width}x2000+0+$below" +repage "$work/under-logo.png"
+    read -r width height x y < <(colour_box "$work/under-logo.png" "$sluiten_green")
+    search_x=$((x + width / 2)) search_y=$((below + y + height / 2))
+    ((${width:-0} > 40))
+}
+tap_sluiten() { touch_at $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2)); }
+xdotool mousemove 1 1 && type_record
+check "the search button found" search_button
+touch_at "$search_x" "$search_y"
+check "the first tap on the search button: the popup" wait_for 5 popup_drawn
+tap_sluiten
+check "the first tap on its Sluiten closes it" wait_for 3 popup_gone
+type_record
+touch_at "$search_x" "$search_y"
+check "the next tap on the search button: the popup" wait_for 5 popup_drawn
+tap_sluiten
+check "the next tap on its Sluiten closes it" wait_for 3 popup_gone
+touch_at "$search_x" "$search_y"
+xdotool key Return
+type_record
+xdotool click 1
+check "a tap on the search button's spot again: the popup" wait_for 5 popup_drawn
 check "ON_SCREEN_KEYBOARD=yes and a restart: with it again" keyboard_restarted yes &&
     check "and its keys on the screen" wait_for 5 keys_shown
 # The keys in a Belgian room's order: the session asks the kiosk for them.

@@ -2,8 +2,11 @@
 """The test's hands on a whole machine under qemu.
 
 machine.py qmp SOCKET COMMAND_JSON...   sends QMP commands; prints each reply's return value
-machine.py tap SOCKET X Y WIDTH HEIGHT  taps the tablet at pixel X Y of a screen WIDTH x HEIGHT
-                                        as qemu shows it, and gives the machine half a second
+machine.py tap SOCKET X Y WIDTH HEIGHT [at-once]
+                                        taps the tablet at pixel X Y of a screen WIDTH x HEIGHT
+                                        as qemu shows it (at once: moved and pressed in one
+                                        report, as a touch screen taps), and gives the machine
+                                        half a second
 machine.py console SOCKET COMMAND       runs COMMAND in a subshell of the root shell on the
                                         machine's serial console; prints its output and exits
                                         with its status
@@ -45,8 +48,10 @@ def qmp(path, commands):
     return 0
 
 
-def tap(path, x, y, width, height):
-    """The tablet's absolute axes run from 0 to 32767 over the screen."""
+def tap(path, x, y, width, height, at_once=False):
+    """The tablet's absolute axes run from 0 to 32767 over the screen. At once, the pointer is
+    moved and pressed in one report of the tablet, as a touch screen gives a tap; else it is
+    moved first, then pressed."""
 
     def event(*events):
         return json.dumps({"execute": "input-send-event", "arguments": {"events": list(events)}})
@@ -60,6 +65,11 @@ def tap(path, x, y, width, height):
     status = qmp(
         path,
         [
+            event(axis("x", x, width), axis("y", y, height), button(True)),
+            event(button(False)),
+        ]
+        if at_once
+        else [
             event(axis("x", x, width), axis("y", y, height)),
             event(button(True)),
             event(button(False)),
@@ -98,5 +108,11 @@ if __name__ == "__main__":
     if sys.argv[1] == "qmp":
         sys.exit(qmp(sys.argv[2], sys.argv[3:]))
     if sys.argv[1] == "tap":
-        sys.exit(tap(sys.argv[2], *(int(number) for number in sys.argv[3:7])))
+        sys.exit(
+            tap(
+                sys.argv[2],
+                *(int(number) for number in sys.argv[3:7]),
+                at_once=sys.argv[7:] == ["at-once"],
+            )
+        )
     sys.exit(console(sys.argv[2], sys.argv[3]))

@@ -10,6 +10,7 @@
 #include "platform/package_folder.h"
 #include "platform/path_text.h"
 #include "ui/tk/errors.h"
+#include "ui/tk/taps.h"
 
 namespace kiosk::tk {
 namespace {
@@ -169,6 +170,7 @@ Toolkit::Toolkit(const char* program_path) {
     }
     // Nothing may end the process behind the back of the C++ destructors.
     Tcl_DeleteCommand(interp_.get(), "exit");
+    taps_ = std::make_unique<Taps>(*this, interp_.get());
 }
 
 Toolkit::~Toolkit() = default;
@@ -241,6 +243,25 @@ void Toolkit::watch_window(std::string_view path, std::function<void()> on_mappe
 std::unique_ptr<SizeWatch> Toolkit::watch_size(std::string_view path,
                                                std::function<void(int, int)> on_resized) {
     return std::make_unique<SizeWatch>(interp_.get(), path, std::move(on_resized));
+}
+
+void Toolkit::on_tap(std::string_view path, std::function<void()> action) {
+    taps_->add(path, std::move(action), false, "");
+}
+
+void Toolkit::answer_taps(std::string_view button, std::string_view pressed_background) {
+    const std::string path(button);
+    taps_->add(
+        path,
+        [this, path] {
+            call({path, "invoke"});
+        },
+        true, std::string(pressed_background));
+    // The taps take the place of Tk's own press and release of its buttons, which would invoke
+    // the button a second time.
+    for (const char* event : {"<ButtonPress-1>", "<ButtonRelease-1>"}) {
+        call({"bind", path, event, "break"});
+    }
 }
 
 void Toolkit::put_photo(std::string_view image_name, int width, int height,

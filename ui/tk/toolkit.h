@@ -14,6 +14,8 @@ namespace kiosk::tk {
 
 enum class DialogIcon { warning, error };
 
+class Taps;
+
 // A Tcl command whose work is done in C++; deleted from the interpreter with this handle.
 class Command {
 public:
@@ -82,6 +84,15 @@ public:
     std::unique_ptr<SizeWatch> watch_size(std::string_view path,
                                           std::function<void(int, int)> on_resized);
 
+    // Runs `action` at each tap on the window `path`, a tap being where it is released (a touch
+    // screen's press can come where the pointer was before the tap's move), while no grab keeps
+    // the window from input. Dropped with the window.
+    void on_tap(std::string_view path, std::function<void()> action);
+    // Makes the Tk button `button` answer each tap on it, whether or not the pointer came into it
+    // before (Tk's own buttons answer only a press and release on a button the pointer entered),
+    // and show sunken, in `pressed_background` when one is given, while pressed.
+    void answer_taps(std::string_view button, std::string_view pressed_background = {});
+
     // Copies straight RGBA pixels, rows from the top, into the photo image `image_name`.
     void put_photo(std::string_view image_name, int width, int height, const unsigned char* rgba);
 
@@ -97,6 +108,8 @@ private:
     // Throws CommandError with the interpreter's result unless `status` is TCL_OK.
     void check(int status) const;
 
+    // Before the interpreter, so that it outlives the windows that go with it.
+    std::unique_ptr<Taps> taps_;
     std::unique_ptr<Tcl_Interp, InterpDeleter> interp_;
 };
 
