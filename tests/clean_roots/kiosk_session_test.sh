@@ -228,6 +228,10 @@ check "a wrong password is refused" "$page_client" "$page_url" "$page_password" 
 check "the right one lets the operator in, the status showing the records" \
     grep -qF "12 records, read as utf-8" "$work/status.html"
 check "and the kiosk's log of this boot" grep -qF "Loaded 12 entries from data file" "$work/status.html"
+# The page's sandbox is no read-only disk, nor a machine without addresses.
+check "the machine's root file system writable" \
+    grep -qF "<dt>Root file system</dt><dd>writable</dd>" "$work/status.html"
+check "and its addresses" not grep -qF "<dt>Addresses</dt><dd>none</dd>" "$work/status.html"
 page_process=$(in_machine systemctl show --property=MainPID --value "$page")
 page_stat() { in_machine cat "/proc/$page_process/stat" | sed 's/.*) //'; }
 page_status_line() { in_machine grep "^$1:" "/proc/$page_process/status" | cut -f2; }
