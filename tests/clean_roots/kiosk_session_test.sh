@@ -9,9 +9,10 @@
 # closing itself; killed, the kiosk is back within 5 seconds; a hung cage is noticed and one
 # crashing with the graphics card's renderer is followed by one in software; a start-up dialog
 # comes up readable and takes a tap; the machine's own page is off without a password, and with
-# one it lets the operator in, for an account of its own at the lowest priority, and takes an
-# in.txt that the kiosk starts again with; an upgrade restarts the session, apt remove stops it
-# and turns it off, and apt purge leaves no unit, account or process behind. Needs root.
+# one it lets the operator in, for an account of its own at the lowest priority, takes an in.txt
+# that the kiosk starts again with, and restarts the machine; an upgrade restarts the session,
+# apt remove stops it and turns it off, and apt purge leaves no unit, account or process behind.
+# Needs root.
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
@@ -385,6 +386,14 @@ dpkg-deb --fsys-tarfile "$kiosk_deb" | tar -xO ./etc/velkorand-kiosk/brevolt.png
 power_off
 check "switched on again, the root boots" boot
 check "and shows the kiosk by itself" wait_for 20 kiosk_shown
+# The page's own button restarts the machine, through root's path unit; started again, the
+# machine shows the kiosk and its page by itself.
+check "the page's Restart the machine: the machine restarts" eval \
+    '"$page_client" "$page_url" "$page_password" restart-machine | grep -qF "The machine restarts"'
+check "and goes down" nspawn_ended_within 60
+end_machine
+check "booted again, the root shows the kiosk" eval 'boot && wait_for 20 kiosk_shown'
+check "and its page, which started with it" wait_for 20 page_open
 
 # An operator's stop ends the kiosk too, and is no failure.
 in_machine systemctl stop "$unit"

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The machine's own page as an operator's browser uses it, over plain HTTP on the test's own
-address: logs in, reads the status, and uploads a file and takes it, with the token and the
+address: logs in, reads the status, uploads a file and takes it, and restarts the machine,
+with the token and the
 Origin the page asks for on every change. Prints the last page read; fails (status 1) when the
 page answers otherwise than a browser would be shown.
 
-Usage: page_client.py URL PASSWORD wrong-password | status | upload NAME FILE
+Usage: page_client.py URL PASSWORD wrong-password | status | upload NAME FILE | restart-machine
 """
 import http.cookiejar
 import re
@@ -63,6 +64,12 @@ def main():
                 ).encode() + content + f"\r\n--{boundary}--\r\n".encode()
         checked = post("/files/" + name, body, "multipart/form-data; boundary=" + boundary)
         print(form(f"/files/{name}/take", {"token": token_of(checked)}))
+        return
+    if action == "restart-machine":
+        # The button asks first, on a page of its own.
+        with opener.open(url + "/restart-machine", timeout=30) as answer:
+            asked = answer.read().decode()
+        print(form("/restart-machine", {"token": token_of(asked)}))
         return
     sys.exit("unknown action " + action)
 
