@@ -4,18 +4,43 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
-#include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace kiosk {
 
 namespace {
+
+// Whether the root's file system itself is read-only (as after an error remounted it so), from
+// its superblock's options in /proc/self/mountinfo: a sandbox that mounts "/" read-only for this
+// process alone (systemd's ProtectSystem=strict) leaves them as they are. The last "/" listed is
+// the one on top.
+std::optional<bool> root_file_system_read_only() {
+    std::ifstream mounts("/proc/self/mountinfo");
+    std::optional<bool> read_only;
+    std::string line;
+    while (std::getline(mounts, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, mount_point;
+        fields >> id >> parent >> device >> root >> mount_point;
+        const auto separator = line.find(" - ");
+        if (mount_point != "/" || separator == std::string::npos) {
+            continue;
+        }
+        std::istringstream after(line.substr(separator + 3));
+        std::string type, source, options;
+        after >> type >> source >> options;
+        read_only = options == "ro" || options.starts_with("ro,");
+    }
+    return read_only;
+}
 
 std::string host_name() {
     char name[256] = {};
@@ -87,10 +112,7 @@ MachineFacts read_machine_facts() {
     if (::sysinfo(&system) == 0) {
         facts.since_power_on = std::chrono::seconds(system.uptime);
     }
-    struct statvfs root {};
-    if (::statvfs("/", &root) == 0) {
-        facts.root_read_only = (root.f_flag & ST_RDONLY) != 0;
-    }
+    facts.root_read_only = root_file_system_read_only();
     return facts;
 }
 

@@ -8,7 +8,8 @@
 #
 # Usage: package_licenses_test.sh PACKAGE BUILD_FOLDER
 # PACKAGE is a .deb, a portable .tar.gz or a Windows .zip; BUILD_FOLDER the build that made it,
-# with the programs' link maps (velkorand-kiosk.map, velkorand-check.map).
+# with the programs' link maps (velkorand-kiosk.map, velkorand-check.map, and velkorand-page.map
+# for a package that carries the page).
 set -uo pipefail
 package=$(realpath "$1") build=$(realpath "$2")
 work=$(mktemp -d)
@@ -63,7 +64,10 @@ esac
 licences=$(find "$tree" -type d -name licenses | head -n 1)
 
 libraries=()
-for map in "$build"/velkorand-kiosk.map "$build"/velkorand-check.map; do
+maps=("$build"/velkorand-kiosk.map "$build"/velkorand-check.map)
+# The machine's own page, in the .deb alone.
+if [[ -n $(find "$tree" -type f -name velkorand-page) ]]; then maps+=("$build"/velkorand-page.map); fi
+for map in "${maps[@]}"; do
     [[ -f $map ]] || { echo "no link map $map"; exit 1; }
     # The archives the linker took members from start a line of the map, with the member.
     mapfile -t -O "${#libraries[@]}" libraries < <(grep -oE '^[^ (]+\.a\(' "$map" | sed 's/($//')

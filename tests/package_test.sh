@@ -52,6 +52,13 @@ for file in /etc/velkorand-kiosk/in.txt /etc/velkorand-kiosk/brevolt.png; do
         failures=$((failures + 1))
     fi
 done
+# The machine's own page with its manual page, for the session to start.
+for file in /usr/bin/velkorand-page /usr/share/man/man1/velkorand-page.1.gz; do
+    if ! grep -qx ".$file" <<<"$contents"; then
+        echo ".deb: no $file"
+        failures=$((failures + 1))
+    fi
+done
 if grep -q "^./usr/share/velkorand-kiosk" <<<"$contents"; then
     echo ".deb: still ships /usr/share/velkorand-kiosk"
     failures=$((failures + 1))

@@ -9,9 +9,11 @@
 # closing itself; killed, the kiosk is back within 5 seconds; with a plugged-in keyboard instead of
 # its keys, a record typed and the buttons tapped without a second move, and on the same spot
 # again; a hung cage is noticed and one crashing with the graphics card's renderer is followed by
-# one in software; a start-up dialog comes up readable and takes a tap; an upgrade restarts the
-# session, apt remove stops it and turns it off, and apt purge leaves no unit, account or process
-# behind. Needs root.
+# one in software; a start-up dialog comes up readable and takes a tap; the machine's own page is
+# off without a password, and with one it lets the operator in, for an account of its own at the
+# lowest priority, takes an in.txt that the kiosk starts again with, and restarts the machine; an
+# upgrade restarts the session, apt remove stops it and turns it off, and apt purge leaves no
+# unit, account or process behind. Needs root.
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
@@ -39,6 +41,8 @@ case $(dpkg-deb -f "$kiosk_deb" Version) in
 *) echo "no release known for $kiosk_deb"; exit 1 ;;
 esac
 unit=velkorand-kiosk-session.service
+page=velkorand-kiosk-page.service
+page_client=$(dirname "${BASH_SOURCE[0]}")/page_client.py
 
 # Booted, the root holds no mounts of the host's: systemd-nspawn makes its own.
 root="$work/$release-session"
@@ -92,6 +96,12 @@ check "apt installs both .debs" in_container sh -c \
      /var/tmp/debs/$(basename "$kiosk_deb") /var/tmp/debs/$(basename "$session_deb") >/dev/null"
 check "installed, the session is not turned on" \
     test "$(in_container systemctl is-enabled "$unit")" = disabled
+options=$root/etc/default/velkorand-kiosk-session
+check "the session's choices, which hold the page's password, root's alone" \
+    test "$(stat -c %a "$options")" = 600
+# The booted root shares the host's network: the page on a free port of its own, never 80.
+page_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+sed -i "s/^PAGE_PORT=.*/PAGE_PORT=$page_port/" "$options"
 
 # cage on the test's X display, without a virtual console (the container has none).
 mkdir -p "$root/etc/systemd/system/$unit.d"
@@ -205,6 +215,55 @@ back() { local now; now=$(kiosk_process) && [[ $now != "$first" ]] && kiosk_show
 check "killed, the kiosk is back within 5 seconds" wait_for 5 back
 echo "back after $(awk -v a="$killed" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f s", b - a }')"
 
+# The machine's own page: turned on with the session, off while it has no password.
+page_url=http://127.0.0.1:$page_port
+page_open() { python3 -c "import socket; socket.create_connection(('127.0.0.1', $page_port), 1)" 2>/dev/null; }
+check "the page turned on with the session" test "$(in_machine systemctl is-enabled "$page")" = enabled
+check "without a password the page is off" test "$(in_machine systemctl is-active "$page")" = inactive
+check "and its port closed" not page_open
+page_password='Sleutel onder de blauwe lamp'
+sed -i "s/^PAGE_PASSWORD=.*/PAGE_PASSWORD=\"$page_password\"/" "$options"
+in_machine systemctl restart "$unit"
+check "PAGE_PASSWORD set and the session restarted: the page answers" wait_for 10 page_open
+check "a wrong password is refused" "$page_client" "$page_url" "$page_password" wrong-password >/dev/null
+"$page_client" "$page_url" "$page_password" status >"$work/status.html"
+check "the right one lets the operator in, the status showing the records" \
+    grep -qF "12 records, read as utf-8" "$work/status.html"
+check "and the kiosk's log of this boot" grep -qF "Loaded 12 entries from data file" "$work/status.html"
+# The page's sandbox is no read-only disk, nor a machine without addresses.
+check "the machine's root file system writable" \
+    grep -qF "<dt>Root file system</dt><dd>writable</dd>" "$work/status.html"
+check "and its addresses" not grep -qF "<dt>Addresses</dt><dd>none</dd>" "$work/status.html"
+page_process=$(in_machine systemctl show --property=MainPID --value "$page")
+page_stat() { in_machine cat "/proc/$page_process/stat" | sed 's/.*) //'; }
+page_status_line() { in_machine grep "^$1:" "/proc/$page_process/status" | cut -f2; }
+check "the page runs as its own account, not root" \
+    test "$(in_machine stat -c %U "/proc/$page_process")" = velkorand-page
+# Past its name, the 17th field of /proc's stat is the niceness and the 39th the scheduling
+# policy: 5, the idle one's.
+check "at the lowest priority, on the idle scheduler" \
+    test "$(page_stat | awk '{ print $17, $39 }')" = "19 5"
+check "with no capability but binding a low port" \
+    test "$(page_status_line CapEff) $(page_status_line CapBnd)" = "0000000000000400 0000000000000400"
+check "its password not on its command line" \
+    not in_machine grep -qF "$page_password" "/proc/$page_process/cmdline"
+check "nor in the kiosk's environment" \
+    not in_machine grep -qF "$page_password" "/proc/$(kiosk_process)/environ"
+check "nor in the journal" not eval 'in_machine journalctl --no-pager -o cat | grep -qF "$page_password"'
+printf '%s\n' "Anna de Vries,Nederland,Utrecht,Een record van de pagina." \
+    "Jan Jansen,Nederland,Amsterdam,De code is nu 1234." >"$work/in.txt"
+check "an in.txt uploaded through the page is taken" eval \
+    '"$page_client" "$page_url" "$page_password" upload in.txt "$work/in.txt" | grep -qF "The new in.txt is in place"'
+check "written in /etc/velkorand-kiosk" cmp -s "$work/in.txt" "$root/etc/velkorand-kiosk/in.txt"
+check "the kiosk started again with it" wait_for 20 journal_has "Loaded 2 entries from data file"
+check "and on the screen" wait_for 20 kiosk_shown
+check "the page stayed up through it" \
+    test "$(in_machine systemctl show --property=MainPID --value "$page")" = "$page_process"
+check "the kiosk's folder still closed to others" \
+    test "$(stat -c %a "$root/etc/velkorand-kiosk") $(stat -c %a "$root/etc/velkorand-kiosk/in.txt")" = "775 644"
+dpkg-deb --fsys-tarfile "$kiosk_deb" | tar -xO ./etc/velkorand-kiosk/in.txt \
+    >"$root/etc/velkorand-kiosk/in.txt"
+
 # The machine as a prop of the room: the room settings in /etc/velkorand-kiosk, a broker on the
 # host's loopback, which the booted root shares.
 check "a room's broker on the host" start_broker
@@ -251,7 +310,6 @@ wait_for 20 kiosk_shown
 stop_broker
 
 # The operator turns the kiosk's own keyboard off, as the operators' guide shows, and back on.
-options=$root/etc/default/velkorand-kiosk-session
 keys_shown() { screen_to "$work/keys.png" && (($(pixels_of "$work/keys.png" "$key_grey") > 10000)); }
 keyboard_restarted() {  # yes or no
     sed -i "s/^ON_SCREEN_KEYBOARD=.*/ON_SCREEN_KEYBOARD=$1/" "$options" &&
@@ -361,6 +419,14 @@ dpkg-deb --fsys-tarfile "$kiosk_deb" | tar -xO ./etc/velkorand-kiosk/brevolt.png
 power_off
 check "switched on again, the root boots" boot
 check "and shows the kiosk by itself" wait_for 20 kiosk_shown
+# The page's own button restarts the machine, through root's path unit; started again, the
+# machine shows the kiosk and its page by itself.
+check "the page's Restart the machine: the machine restarts" eval \
+    '"$page_client" "$page_url" "$page_password" restart-machine | grep -qF "The machine restarts"'
+check "and goes down" nspawn_ended_within 60
+end_machine
+check "booted again, the root shows the kiosk" eval 'boot && wait_for 20 kiosk_shown'
+check "and its page, which started with it" wait_for 20 page_open
 
 # An operator's stop ends the kiosk too, and is no failure.
 in_machine systemctl stop "$unit"
@@ -381,7 +447,9 @@ check "and the session stays turned on" test "$(in_machine systemctl is-enabled 
 check "apt remove" in_machine env DEBIAN_FRONTEND=noninteractive \
     apt-get remove -y -qq velkorand-kiosk-session
 check "stops the session: no kiosk left running" not wait_for 1 kiosk_process
-check "and turns it off" test -z "$(find "$root/etc/systemd/system" -name "$unit")"
+check "nor its page" not page_open
+check "and turns them off" \
+    test -z "$(find "$root/etc/systemd/system" -name "$unit" -o -name "$page")"
 
 rm -r "$root/etc/systemd/system/$unit.d"
 in_machine systemctl daemon-reload
@@ -391,6 +459,11 @@ check "no unit left" test ! -e "$root/usr/lib/systemd/system/$unit" -a \
     ! -e "$root/lib/systemd/system/$unit" -a \
     -z "$(find "$root/etc/systemd/system" -name "$unit")"
 check "no account left" not in_machine getent passwd velkorand-kiosk
+check "nor the page's" not in_machine getent passwd velkorand-page
+check "no page unit left" test -z "$(find "$root/usr/lib/systemd/system" "$root/lib/systemd/system" \
+    "$root/etc/systemd/system" -name 'velkorand-kiosk-page*')"
+check "the operator's folder and files root's alone again" \
+    test "$(in_machine stat -c '%U:%G %a' /etc/velkorand-kiosk) $(in_machine find /etc/velkorand-kiosk -nouser -o -nogroup)" = "root:root 755 "
 check "no kiosk running" not wait_for 1 kiosk_process
 check "no home left" test ! -e "$root/var/lib/velkorand-kiosk-session"
 
