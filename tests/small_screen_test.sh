@@ -136,15 +136,19 @@ in_the_middle() {
 }
 check "the content stands in the middle of the screen" in_the_middle
 
+# A record typed on the keys, the country's field tapped between, and "Zoek" tapped.
+search_anna_on_the_keys() {
+    tap shift
+    spell "anna de "
+    tap shift
+    spell "vries"
+    click $(middle_of "${form[4]}")
+    tap shift
+    spell "nederland"
+    tap Zoek
+}
 # The name field has the keys from the start.
-tap shift
-spell "anna de "
-tap shift
-spell "vries"
-click $(middle_of "${form[4]}")
-tap shift
-spell "nederland"
-tap Zoek
+search_anna_on_the_keys
 new=$(over_the_form)
 shot popup
 check "a hit opens the popup inside the window" test -n "$new"
@@ -222,14 +226,7 @@ click $(middle_of "$(tail -n 1 <<<"$panel")")  # OK
 settle
 check "and its OK answers" test "$(leaves "$main")" = "$(printf '%s\n' "${form[@]}")"
 
-tap shift
-spell "anna de "
-tap shift
-spell "vries"
-click $(middle_of "${form[4]}")
-tap shift
-spell "nederland"
-tap Zoek
+search_anna_on_the_keys
 popup=$(over_the_form)
 send_hint
 box=$(hint_box)

@@ -142,6 +142,17 @@ screen_to() {
 # A tap at $1 $2 as a touch screen gives one: the pointer moved and pressed in one go, one report
 # of the tablet, and released after.
 tap_at() { "$machine_py" tap "$machine/qmp.sock" "$1" "$2" "$screen_width" "$screen_height" at-once; }
+# Drawn with Mesa's software renderer on the emulated processor, the popup can take longer to
+# show whole than it stays open: then it is only seen to close by itself.
+close_the_popup() {
+    if wait_for 6 popup_drawn; then
+        tap_at $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2))
+        check "a tap on Sluiten closes it" wait_for 3 popup_gone
+    else
+        echo "the popup not drawn whole within 6 s, emulated: no tap on its Sluiten"
+        check "the popup closes by itself" wait_for 30 popup_gone
+    fi
+}
 kiosk_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_blue") > 10000)); }
 console_up() { grep -q "login: root" "$machine/serial.log" 2>/dev/null && on_machine true; }
 journal_has() { on_machine "journalctl -b -t velkorand-kiosk --no-pager -o cat | grep -qxF '$1'"; }
@@ -199,15 +210,7 @@ check "the kiosk's own keyboard under the form (${keys_width:-0} x ${keys_height
     test "${keys_width:-0}" -gt 400 -a -n "$country_row"
 play_by_taps "Anna de Vries" "Nederland"
 check "a game typed on the keys: the hit's popup" wait_for 10 popup_shown
-# Drawn with Mesa's software renderer on the emulated processor, the popup can take longer to
-# show whole than it stays open: then it is only seen to close by itself.
-if wait_for 6 popup_drawn; then
-    tap_at $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2))
-    check "a tap on Sluiten closes it" wait_for 3 popup_gone
-else
-    echo "the popup not drawn whole within 6 s, emulated: no tap on its Sluiten"
-    check "the popup closes by itself" wait_for 20 popup_gone
-fi
+close_the_popup
 
 # A keyboard plugged in, the kiosk without its own keys: a record typed on the keyboard, and the
 # search button tapped, the first tap since the kiosk started, then again on the same spot once
@@ -257,13 +260,7 @@ check "the popup closes by itself" wait_for 30 popup_gone
 type_on_keyboard "anna de vries" tab && type_on_keyboard "nederland" && screen_to "$work/typed-again.png"
 tap_at "$search_x" "$search_y"
 check "a tap on the same spot again: the popup" wait_for 10 popup_shown
-if wait_for 6 popup_drawn; then
-    tap_at $((popup_x + button_x + button_width / 2)) $((popup_y + button_y + button_height / 2))
-    check "a tap on its Sluiten closes it" wait_for 3 popup_gone
-else
-    echo "the popup not drawn whole within 6 s, emulated: no tap on its Sluiten"
-    wait_for 30 popup_gone
-fi
+close_the_popup
 # With its keys again from the kiosk's next start.
 on_machine "sed -i 's/^ON_SCREEN_KEYBOARD=.*/ON_SCREEN_KEYBOARD=yes/' $options"
 
