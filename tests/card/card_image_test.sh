@@ -16,7 +16,10 @@
 # READ_ONLY_ROOT=yes the root is read-only, and a cut then leaves both file systems clean, as
 # fsck finds them at the end. Last, the same card on the Pi's own device tree (-M raspi3b, the
 # card as its SD card, a power of two in size): it finds its root there and starts the
-# session, as its serial console shows.
+# session, as its serial console shows. Then a fresh card from the image with every setting of
+# kiosk.txt set before its first start, READ_ONLY_ROOT=yes among them: the kiosk at that first
+# start and the next, the machine the same, no service failed, and a game at a keyboard plugged
+# in: the first popup as the start's session draws it (a figure), then whole drawn in software.
 #
 # Among the later edits: a value outside each setting's limits, which kiosk.txt states, said in
 # the journal; and at the read-only start, Wi-Fi that comes late (two mac80211_hwsim radios made
@@ -418,4 +421,127 @@ if ((failed > 0)); then
 fi
 kill -9 "$qemu" 2>/dev/null
 qemu=
+
+# A fresh card from the image, every setting of kiosk.txt set before its first start as an
+# operator sets them up the evening before the room opens, the root read-only among them: the
+# first start writes what it must before the root turns read-only, and shows the kiosk with them
+# all; so does the next start, as the same machine. The card's keys are off, so a player types on
+# a keyboard plugged in (qemu's), at the first start and after it.
+every_setting_at_first_start() {
+    local fresh=$work/fresh-card.img identity host_key
+    card=$fresh
+    check "a fresh card from the image" sh -c "xz -dc '$image_xz' >'$card'"
+    fat="$card@@$(($(first_sector 0) * 512))"
+    settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" ON_SCREEN_KEYBOARD=no KEYBOARD_LAYOUT=azerty \
+        CONSOLE_SWITCHING=yes SHOW_WITHIN_SECONDS=120 SCREEN_ROTATION=90 HOSTNAME=kamer-vier \
+        TIME_ZONE=Europe/Brussels WIFI_COUNTRY=be "WIFI_NETWORK=Kamer Vier" WIFI_PASSWORD=sleutel-onder-de-mat \
+        READ_ONLY_ROOT=yes
+    printf '%s\r\n' "Vierde Kamer,Belgie,Gent,Onder de klok." "Derde Team,Nederland,Delft,Achter het schilderij." \
+        >"$work/fresh-in.txt"
+    check "the operator's files copied onto the fresh card" sh -c \
+        "mcopy -o -i '$fat' '$work/fresh-in.txt' ::in.txt && mcopy -o -i '$fat' '$work/brevolt.png' ::"
+    truncate -s 8G "$card"
+    turned=90
+    power_on
+    check "every setting at the first start, the root read-only: the kiosk shows" wait_for 600 logo_shown
+    echo "power-on to the kiosk at a first start with every setting, READ_ONLY_ROOT=yes, emulated: $(since_power_on)"
+    check "SSH answers" wait_for 120 on_card true
+    check "no service failed at the first start" none_failed
+    check "the root read-only, the journal in memory" on_card \
+        'findmnt -no OPTIONS / | grep -q "^ro," && journalctl --header | grep -q "^File path: /run/log/journal"'
+    check "the root grown to the whole card before it turned read-only" on_card \
+        '[ "$(($(findmnt -bno SIZE /) > 7 * 1024 * 1024 * 1024))" = 1 ]'
+    check "the machine's identity written on the root" on_card \
+        '! mountpoint -q /etc/machine-id && grep -qxE "[0-9a-f]{32}" /etc/machine-id'
+    check "the card's own SSH host keys on the root" on_card 'ssh-keygen -l -f /etc/ssh/ssh_host_ed25519_key.pub >/dev/null'
+    check "a first start turns on no service the card keeps off" on_card \
+        '[ "$(systemctl is-enabled wpa_supplicant.service ssh.service | sort -u)" = disabled ]'
+    check "the session's settings: keys off, AZERTY, Ctrl+Alt+F2, 120 s, a quarter turn" on_card \
+        '[ "$(sort /run/velkorand-kiosk-card/session | tr "\n" " ")" = "CONSOLE_SWITCHING=yes KEYBOARD_LAYOUT=azerty ON_SCREEN_KEYBOARD=no SCREEN_ROTATION=90 SHOW_WITHIN_SECONDS=120 " ]'
+    check "the card's name and time zone" on_card \
+        '[ "$(hostname)" = kamer-vier ] && [ "$(readlink /etc/localtime)" = /usr/share/zoneinfo/Europe/Brussels ]'
+    check "Wi-Fi as wpa_supplicant reads it, root's alone: the network's name, the country, the key" on_card \
+        '[ "$(stat -c %a /run/velkorand-kiosk-card/wifi.conf)" = 600 ] &&
+         grep -qx "country=BE" /run/velkorand-kiosk-card/wifi.conf &&
+         grep -qxP "\tssid=$(printf "Kamer Vier" | od -An -tx1 | tr -d " \n")" /run/velkorand-kiosk-card/wifi.conf &&
+         grep -qxP "\tpsk=[0-9a-f]{64}" /run/velkorand-kiosk-card/wifi.conf'
+    check "the records of the card's in.txt served" journal_has velkorand-kiosk "Loaded 2 entries from data file"
+    check "no keys on the screen" not keys_shown
+    identity=$(on_card cat /etc/machine-id)
+    host_key=$(on_card ssh-keygen -l -f /etc/ssh/ssh_host_ed25519_key.pub)
+    first_popup "at the first start"
+
+    power_off
+    power_on
+    check "the next start shows the kiosk" wait_for 600 logo_shown
+    echo "power-on to the kiosk at the next start, READ_ONLY_ROOT=yes, emulated: $(since_power_on)"
+    check "SSH answers" wait_for 120 on_card true
+    check "no service failed at the next start" none_failed
+    check "the root read-only" on_card 'findmnt -no OPTIONS / | grep -q "^ro,"'
+    check "the same machine: its identity and SSH host key kept" test \
+        "$(on_card cat /etc/machine-id) $(on_card ssh-keygen -l -f /etc/ssh/ssh_host_ed25519_key.pub)" = \
+        "$identity $host_key"
+    first_popup "at the next start"
+    cut_now "with the fresh card's root read-only"
+    check "switched off, the fresh card's root is clean" eval \
+        'e2fsck -fn "$card?offset=$(($(first_sector 1) * 512))" >/dev/null 2>&1'
+    rm -f "$fresh"
+}
+# No unit of the card's start failed; those that did are shown.
+none_failed() {
+    local units
+    units=$(on_card 'systemctl list-units --failed --no-legend --plain') || return 1
+    [[ -z $units ]] && return 0
+    echo "$units"
+    return 1
+}
+# Text typed on a keyboard plugged in (qemu's), capitals with shift.
+type_on_keyboard() {
+    local i letter keys
+    for ((i = 0; i < ${#1}; i++)); do
+        letter=${1:i:1}
+        case $letter in
+        " ") keys='{"type": "qcode", "data": "spc"}' ;;
+        [A-Z]) keys="{\"type\": \"qcode\", \"data\": \"shift\"}, {\"type\": \"qcode\", \"data\": \"${letter,,}\"}" ;;
+        *) keys="{\"type\": \"qcode\", \"data\": \"$letter\"}" ;;
+        esac
+        qmp "{\"execute\": \"send-key\", \"arguments\": {\"keys\": [$keys]}}" >/dev/null
+        sleep 0.2
+    done
+}
+# A game at a keyboard plugged in: the name and the country typed into their fields, "Zoek een
+# match" tapped. Its figure: the tap to the popup drawn whole, as screenshots about a second
+# apart catch it.
+play_at_keyboard() {  # what, for the figure
+    local tapped
+    tap_at 1 1 && screen_to "$work/form.png"
+    locate_form
+    read -r search_width search_height search_x search_y < <(colour_box "$work/form.png" "$sluiten_green")
+    check "$1: the form's fields and its search button on the screen" \
+        test -n "$name_row" -a -n "$country_row" -a "${search_width:-0}" -gt 20
+    tap_at $((fields_x + fields_width / 2)) $((logo_y + logo_height + name_row))
+    type_on_keyboard "Derde Team"
+    tap_country_field
+    type_on_keyboard "Nederland"
+    tap_at $((search_x + search_width / 2)) $((search_y + search_height / 2))
+    tapped=$(date +%s.%N)
+    popup_drawn_after=
+    if wait_for 20 popup_drawn; then
+        popup_drawn_after=$(awk -v a="$tapped" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f s", b - a }')
+    fi
+    echo "$1, the tap to the popup drawn whole, emulated: ${popup_drawn_after:-not within 20 s}"
+    check "$1: the popup closes by itself" wait_for 30 popup_gone
+}
+# The first popup as the session draws it at the start (cage on Mesa's software renderer, on the
+# emulated processor, takes about ten seconds for a popup: a figure only), then whole with the
+# session drawing in software, as on the other tests' games.
+first_popup() {  # when
+    play_at_keyboard "$1, drawn as the start's session draws"
+    on_card "touch /run/velkorand-kiosk-session/software-rendering && systemctl restart velkorand-kiosk-session"
+    sleep 5
+    check "$1, restarted in software, the kiosk is on the screen" wait_for 120 logo_shown
+    play_at_keyboard "$1, drawn in software"
+    check "$1, drawn in software: the popup seen whole" test -n "$popup_drawn_after"
+}
+every_setting_at_first_start
 report

@@ -11,17 +11,21 @@ pixels_of() {
 
 # The form's parts on the screen in $work/form.png, screen_width wide: the keys' box (keys_x,
 # keys_y, keys_width, keys_height) in the keys' colour, the logo's, the fields' (white, between
-# the logo and the keys) and the country field's row in them (country_row). The logo is found by
-# logo_colour, the shipped logo's blue unless the test gave the kiosk another.
+# the logo and the keys, or the search button where the kiosk shows no keys) and the name and
+# country fields' rows in them (name_row, country_row). The logo is found by logo_colour, the
+# shipped logo's blue unless the test gave the kiosk another.
 locate_form() {
     read -r keys_width keys_height keys_x keys_y < <(colour_box "$work/form.png" "$key_grey")
+    if ((${keys_width:-0} < 100)); then
+        read -r _ _ _ keys_y < <(colour_box "$work/form.png" "$sluiten_green")
+    fi
     read -r _ logo_height _ logo_y < <(colour_box "$work/form.png" "${logo_colour:-$logo_blue}")
     convert "$work/form.png" -crop "${screen_width}x$((keys_y - logo_y - logo_height))+0+$((logo_y + logo_height))" \
         +repage "$work/fields.png"
     read -r fields_width _ fields_x _ < <(colour_box "$work/fields.png" "$entry_white")
-    # The country field: of the rows between the logo and the keys that white fills for the most
-    # part, the second run.
-    country_row=$(convert "$work/fields.png" -alpha off -fill black +opaque "$entry_white" \
+    # The name and country fields: of the rows between the logo and the keys that white fills for
+    # the most part, the first run and the second.
+    read -r name_row country_row < <(convert "$work/fields.png" -alpha off -fill black +opaque "$entry_white" \
         -fill white -opaque "$entry_white" -colorspace gray -scale "1x$(identify -format %h "$work/fields.png")!" \
         -depth 8 txt:- | awk -F '[,:() ]+' '
             NR > 1 { white[$2] = $3; if ($3 > most) most = $3; last = $2 }
@@ -29,11 +33,11 @@ locate_form() {
                 for (y = 0; y <= last; y++) {
                     field = white[y] >= 0.8 * most
                     if (field && !before) runs++
-                    if (field && runs == 2) { top = top == "" ? y : top; bottom = y }
+                    if (field && runs <= 2) { top[runs] = top[runs] == "" ? y : top[runs]; bottom[runs] = y }
                     before = field
                 }
                 if (runs < 2) exit 1
-                print int((top + bottom) / 2)
+                print int((top[1] + bottom[1]) / 2), int((top[2] + bottom[2]) / 2)
             }')
 }
 # The keys by their places, row by row, the wide ones with their width in keys.
