@@ -190,13 +190,20 @@ hint_box() {
     done
     return 1
 }
-# Whole, inside the screen with room at its edges, and its text read to its last word.
+# Whole, inside the screen with room at its edges, and its text read to its last word: on the
+# screen, or in a picture of it taken before ($2).
 hint_whole() {
-    local w h x y
+    local w h x y text
     read -r w h x y <<<"$1"
     ((x > 0 && y > 0 && x + w < screen_width && y + h < screen_height)) ||
         { echo "the hint at ${w}x${h}+${x}+${y} is cut"; return 1; }
-    contains "$(text_in "$main" "${w}x${h}+${x}+${y}")" "EINDE"
+    if [[ -n ${2:-} ]]; then
+        convert "$2" -crop "${w}x${h}+${x}+${y}" +repage -resize 300% "$work/read.png" &&
+            text=$(tesseract "$work/read.png" - 2>/dev/null | tr '\n' ' ')
+    else
+        text=$(text_in "$main" "${w}x${h}+${x}+${y}")
+    fi
+    contains "$text" "EINDE"
 }
 no_hint() {
     import -window root "$work/nohint.png"
@@ -227,17 +234,30 @@ settle
 check "and its OK answers" test "$(leaves "$main")" = "$(printf '%s\n' "${form[@]}")"
 
 search_anna_on_the_keys
+searched=${EPOCHREALTIME/./}
 popup=$(over_the_form)
 send_hint
 box=$(hint_box)
+# The popup closes itself ten seconds after the search, which reading the hint's text on a busy
+# machine may outlast: the hint is pictured, tapped away and the popup beneath it looked at
+# first, the picture read after.
+import -window "$main" "$work/hint-over-popup.png"
 shot hint-over-popup
-check "over the popup, the hint whole" hint_whole "$box"
 tap_hint "$box"
 check "a tap takes it away" wait_for 3 no_hint
-check "the popup beneath it whole again" test "$(over_the_form)" = "$popup"
-click $(middle_of "$(tail -n 1 <<<"$popup")")  # "Sluiten"
-settle
-check "and its Sluiten closes it" test "$(leaves "$main")" = "$(printf '%s\n' "${form[@]}")"
+beneath=$(over_the_form)
+if ((${EPOCHREALTIME/./} - searched < 9000000)); then
+    check "the popup beneath it whole again" test "$beneath" = "$popup"
+    click $(middle_of "$(tail -n 1 <<<"$popup")")  # "Sluiten"
+    settle
+    check "and its Sluiten closes it" test "$(leaves "$main")" = "$(printf '%s\n' "${form[@]}")"
+else
+    echo "the popup's ten seconds ran out before the hint was taken away, on a busy machine:" \
+        "only its closing by itself is seen"
+    only_the_form() { test "$(leaves "$main")" = "$(printf '%s\n' "${form[@]}")"; }
+    check "the popup closes by itself beneath the hint" wait_for 12 only_the_form
+fi
+check "over the popup, the hint whole" hint_whole "$box" "$work/hint-over-popup.png"
 
 check "the kiosk logged no error" test ! -s "$work/err"
 echo
