@@ -205,7 +205,18 @@ void ApplicationGUI::fill_screen() {
     toolkit().call({"wm", "attributes", root.path(), "-fullscreen", 1});
     // The machine's session waits to hear that the kiosk is on the screen, start-up dialogs and
     // all, and starts again when it does not.
-    toolkit().watch_window(root.path(), tell_session_shown, [] {});
+    toolkit().watch_window(
+        root.path(),
+        [this, passed = false]() mutable {
+            tell_session_shown();
+            // Under a Wayland compositor, through Xwayland: the window given the pointer before
+            // the first tap, once.
+            if (!passed && under_wayland_compositor()) {
+                passed = true;
+                toolkit().pass_focus_through(root.path());
+            }
+        },
+        [] {});
     // Alt+F4 and the like: the kiosk stays.
     ignore_close_command = toolkit().create_command("kiosk_ignore_close", [] {});
     toolkit().call(

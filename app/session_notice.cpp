@@ -12,4 +12,9 @@ void tell_session_shown() {
     }
 }
 
+bool under_wayland_compositor() {
+    const char* const display = std::getenv("WAYLAND_DISPLAY");
+    return display != nullptr && *display != '\0';
+}
+
 }  // namespace kiosk

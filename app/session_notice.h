@@ -7,4 +7,7 @@ namespace kiosk {
 // session names a file in VELKORAND_KIOSK_SHOWN_FILE, which this creates.
 void tell_session_shown();
 
+// Whether the kiosk's display is a Wayland compositor's, through Xwayland: WAYLAND_DISPLAY is set.
+bool under_wayland_compositor();
+
 }  // namespace kiosk

@@ -147,13 +147,14 @@ screen_to() {
         read -r screen_width screen_height < <(identify -format '%w %h\n' "$1") &&
         if [[ -n ${SCREENSHOTS:-} ]]; then cp "$1" "$SCREENSHOTS/card-$(basename "$1")"; fi
 }
-# A tap at $1 $2 of the kiosk's picture, where the screen shows it turned.
+# A tap at $1 $2 of the kiosk's picture, where the screen shows it turned, as a touch screen
+# gives one: the pointer moved and pressed in one report of the tablet, and released after.
 tap_at() {
     local x=$1 y=$2
     case $turned in
     90) x=$((physical_width - 1 - $2)) y=$1 ;;
     esac
-    "$machine_py" tap "$work/qmp.sock" "$x" "$y" "$physical_width" "$physical_height"
+    "$machine_py" tap "$work/qmp.sock" "$x" "$y" "$physical_width" "$physical_height" at-once
 }
 logo_shown() { screen_to "$work/shown.png" && (($(pixels_of "$work/shown.png" "$logo_colour") > 10000)); }
 keys_shown() { screen_to "$work/keys.png" && (($(pixels_of "$work/keys.png" "$key_grey") > 10000)); }

@@ -4,6 +4,8 @@
 #include <tk.h>
 
 #include <exception>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/executable_path.h"
@@ -11,6 +13,7 @@
 #include "platform/path_text.h"
 #include "ui/tk/errors.h"
 #include "ui/tk/taps.h"
+#include "ui/tk/timer.h"
 
 namespace kiosk::tk {
 namespace {
@@ -238,6 +241,54 @@ void Toolkit::watch_window(std::string_view path, std::function<void()> on_mappe
     Tk_CreateEventHandler(
         window, StructureNotifyMask, on_structure_event,
         new WindowWatch{interp_.get(), std::move(on_mapped), std::move(on_destroyed)});
+}
+
+namespace {
+
+// The window that passes the focus through, until it is destroyed.
+struct FocusPass {
+    Toolkit* toolkit;
+    Tcl_Interp* interp;
+    std::string path;
+    std::optional<Timer> give_up;
+    bool closing = false;
+};
+
+void close_focus_pass(ClientData data) {
+    auto* pass = static_cast<FocusPass*>(data);
+    run_in_background(pass->interp, [pass] { pass->toolkit->call({"destroy", pass->path}); });
+}
+
+void schedule_close(FocusPass* pass) {
+    if (!pass->closing) {
+        pass->closing = true;
+        Tcl_DoWhenIdle(close_focus_pass, pass);
+    }
+}
+
+void on_focus_pass_event(ClientData data, XEvent* event) {
+    auto* pass = static_cast<FocusPass*>(data);
+    if (event->type == FocusIn) {
+        schedule_close(pass);
+    } else if (event->type == DestroyNotify) {
+        if (pass->closing) {
+            Tcl_CancelIdleCall(close_focus_pass, pass);
+        }
+        delete pass;
+    }
+}
+
+}  // namespace
+
+void Toolkit::pass_focus_through(std::string_view owner) {
+    const std::string path = (owner == "." ? std::string() : std::string(owner)) + ".focus_pass";
+    call({"toplevel", path, "-width", "1", "-height", "1", "-background",
+          call({owner, "cget", "-background"})});
+    call({"wm", "geometry", path, "1x1+0+0"});
+    auto* pass = new FocusPass{this, interp_.get(), path, std::nullopt};
+    pass->give_up.emplace(3000, [pass] { schedule_close(pass); });
+    Tk_CreateEventHandler(window_named(interp_.get(), path), FocusChangeMask | StructureNotifyMask,
+                          on_focus_pass_event, pass);
 }
 
 std::unique_ptr<SizeWatch> Toolkit::watch_size(std::string_view path,

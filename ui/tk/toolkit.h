@@ -80,6 +80,15 @@ public:
     void watch_window(std::string_view path, std::function<void()> on_mapped,
                       std::function<void()> on_destroyed);
 
+    // Shows a window of its own over `owner` and closes it once the window system has focused
+    // it, or after a few seconds; the window system then focuses `owner` again. cage gives a
+    // window the pointer where it rests each time it focuses one, but cage 0.2 gave Xwayland's
+    // first window none at its start: the pointer entered it only with the first tap, and a
+    // touch screen's tap, its move and press in one, came as an entry without a move, whose
+    // press, and a tap on the same spot after it, Xwayland places where its pointer was before.
+    // Given the pointer this way, the window sees each tap's move.
+    void pass_focus_through(std::string_view owner);
+
     // Calls `on_resized` with the new width and height each time the window `path` changes size.
     std::unique_ptr<SizeWatch> watch_size(std::string_view path,
                                           std::function<void(int, int)> on_resized);
