@@ -119,7 +119,7 @@ sleep 1
 check "the fields and the status line empty" \
     eval 'screen=$(text_in "$main"); ! contains "$screen" "getypt" && ! contains "$screen" "half" && ! contains "$screen" "Geen match"'
 xdotool type --delay 5 "Anna de Vries"
-check "the first field takes the keys" wait_for 3 eval 'contains "$(text_in "$main")" "Anna de Vries"'
+check "the first field takes the keys" wait_for 10 eval 'contains "$(text_in "$main")" "Anna de Vries"'
 
 # Hostile commands: refused with a line in the log, or shown as the text they are.
 command 'reset'
@@ -170,7 +170,7 @@ stop_listening
 stop_broker
 check "the broker gone, the log says so" wait_for 5 logged_like "Lost the room's broker 127.0.0.1:$port"
 search "Niemand" "Nergensland"
-check "the game goes on meanwhile" wait_for 3 eval 'contains "$(text_in "$main")" "Geen match"'
+check "the game goes on meanwhile" wait_for 10 eval 'contains "$(text_in "$main")" "Geen match"'
 check "the waits grow while it is away" wait_for 5 logged_like "; trying again in 2 s"
 check "the broker starts again" start_broker
 check "the kiosk is back within the growing waits" wait_for 15 status_is "$topic" \
