@@ -64,7 +64,7 @@ PATIENCE = 300
 class Page:
     """velkorand-page on 127.0.0.1 at a free port, serving `folder`."""
 
-    def __init__(self, command, folder, state, priority, restart_pipe=None):
+    def __init__(self, command, folder, state, priority, restart_pipe=None, cgroup=None):
         self.port = free_port()
         self.host = f"127.0.0.1:{self.port}"
         password_file = os.path.join(state, "password")
@@ -82,7 +82,11 @@ class Page:
             if " " in path:
                 raise kp.HarnessError(f"the page's commands are split at spaces: {path!r} has one")
         self.stderr = tempfile.TemporaryFile()
-        self.proc = subprocess.Popen((AS_THE_UNIT if priority == "unit" else []) + argv,
+        prefix = AS_THE_UNIT if priority == "unit" else []
+        if cgroup:
+            # Into the group before the page starts, so that every thread it makes is in it.
+            prefix = ["sh", "-c", 'echo $$ >"$0/cgroup.procs" && exec "$@"', cgroup] + prefix
+        self.proc = subprocess.Popen(prefix + argv,
                                      stdin=subprocess.DEVNULL, stdout=self.stderr,
                                      stderr=self.stderr, start_new_session=True)
         # The page's own process: nice, ionice and chrt each exec the next, and qemu-user is
@@ -147,7 +151,7 @@ class Page:
         self.cookie = cookie.group(1)
         status, text = self.get(response.getheader("Location") or "/")
         t2 = time.perf_counter()
-        if status != 200 or "records" not in text:
+        if status != 200 or "/logout" not in text:
             raise kp.HarnessError(f"no status page after the login (HTTP {status})")
         return t1 - t0, t2 - t1, text
 
@@ -197,6 +201,33 @@ def free_port():
         return probe.getsockname()[1]
 
 
+class IdleGroup:
+    """A control group of the processor's whose tasks run only when nothing else would
+    (cpu.idle), as systemd's CPUWeight=idle makes a service's; None where the machine has no
+    such group to make (cgroup v2 without the cpu controller given to its children)."""
+
+    def __init__(self, state):
+        self.path = None
+        for root in ("/sys/fs/cgroup/cpu", "/sys/fs/cgroup"):
+            controls = os.path.join(root, "cgroup.subtree_control")
+            if os.path.exists(os.path.join(root, "cpu.idle")) or (
+                    os.path.exists(controls) and "cpu" in open(controls).read().split()):
+                path = os.path.join(root, "page-bench-" + os.path.basename(state))
+                try:
+                    os.mkdir(path)
+                    with open(os.path.join(path, "cpu.idle"), "w") as f:
+                        f.write("1")
+                    self.path = path
+                except OSError:
+                    if os.path.isdir(path):
+                        os.rmdir(path)
+                break
+
+    def remove(self):
+        if self.path:
+            os.rmdir(self.path)
+
+
 def token_of(text):
     found = re.search(r'name="token" value="([^"]+)"', text)
     if not found:
@@ -205,12 +236,16 @@ def token_of(text):
 
 
 def cpu_ms(pid):
-    """Processor time of pid so far, from the scheduler's own accounting (ns)."""
+    """Processor time of pid's threads so far, from the scheduler's own accounting (ns); the
+    page checks a large file on a thread of its own, which the process's first task leaves out."""
+    total = 0
     try:
-        with open(f"/proc/{pid}/schedstat") as f:
-            return int(f.read().split()[0]) / 1e6
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
     except (OSError, ValueError, IndexError):
         return None
+    return total / 1e6
 
 
 def memory_of(pid):
@@ -237,14 +272,18 @@ def copy_folder(source, state, name):
 # ------------------------------------------------------------------------------- the figures
 def startup_figure(args, xs, state, results):
     folder = kp.data_dir(args.records, 1)
+    group = IdleGroup(state)
     modes = ["page off", "page on, as its unit", "page on, normal priority"]
+    if group.path:
+        modes.insert(2, "page on, as its unit in an idle cgroup")
     samples = {mode: [] for mode in modes}
     for rnd in range(args.runs + 1):  # round 0 warms the caches and is not recorded
         for k in range(len(modes)):
             mode = modes[(rnd + k) % len(modes)]
             page = None
             if mode != "page off":
-                page = Page(args.page, folder, state, "unit" if "unit" in mode else "normal")
+                page = Page(args.page, folder, state, "unit" if "unit" in mode else "normal",
+                            cgroup=group.path if "cgroup" in mode else None)
             try:
                 kiosk = xs.start_kiosk(args.kiosk, folder, timeout=PATIENCE)
                 page_cpu = cpu_ms(page.pid) if page else None
@@ -258,6 +297,7 @@ def startup_figure(args, xs, state, results):
                     page.stop()
             if rnd:
                 samples[mode].append({"s": kiosk.startup_s, "page_cpu_ms": page_cpu, "hwm_kib": hwm})
+    group.remove()
     off = kp.summary([s["s"] for s in samples["page off"]])[0]
     rows = []
     for mode in modes:
