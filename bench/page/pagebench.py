@@ -11,7 +11,9 @@ Four figures, each printed as a table with its parts:
    with velkorand-page started at the same moment on the same folder, as its unit runs it
    (nice 19, idle processor and disk scheduling), which then checks in.txt on a thread of its
    own; and, to show what the low priority buys, with the page at normal priority. Runs
-   alternate, their order turned each round, after one warm-up round.
+   alternate, their order turned each round, after one warm-up round. With --idle-cgroup, also
+   with the page in a processor control group marked idle (cpu.idle), what systemd's
+   CPUWeight=idle gives a service.
 2. the first screen: from the login form's POST to the status page received whole (the
    redirect and the status's GET, each timed), a fresh login each time, once the page is up:
    with a small data folder, and with the --records folder once the page's check of it is
@@ -272,32 +274,35 @@ def copy_folder(source, state, name):
 # ------------------------------------------------------------------------------- the figures
 def startup_figure(args, xs, state, results):
     folder = kp.data_dir(args.records, 1)
-    group = IdleGroup(state)
+    group = IdleGroup(state) if args.idle_cgroup else None
     modes = ["page off", "page on, as its unit", "page on, normal priority"]
-    if group.path:
+    if group and group.path:
         modes.insert(2, "page on, as its unit in an idle cgroup")
     samples = {mode: [] for mode in modes}
-    for rnd in range(args.runs + 1):  # round 0 warms the caches and is not recorded
-        for k in range(len(modes)):
-            mode = modes[(rnd + k) % len(modes)]
-            page = None
-            if mode != "page off":
-                page = Page(args.page, folder, state, "unit" if "unit" in mode else "normal",
-                            cgroup=group.path if "cgroup" in mode else None)
-            try:
-                kiosk = xs.start_kiosk(args.kiosk, folder, timeout=PATIENCE)
-                page_cpu = cpu_ms(page.pid) if page else None
+    try:
+        for rnd in range(args.runs + 1):  # round 0 warms the caches and is not recorded
+            for k in range(len(modes)):
+                mode = modes[(rnd + k) % len(modes)]
+                page = None
+                if mode != "page off":
+                    page = Page(args.page, folder, state, "unit" if "unit" in mode else "normal",
+                                cgroup=group.path if "cgroup" in mode else None)
                 try:
-                    time.sleep(0.3)  # as bench/perf/startup.py reads the memory
-                    rss, hwm = kp.memory_kib(kiosk.proc.pid)
+                    kiosk = xs.start_kiosk(args.kiosk, folder, timeout=PATIENCE)
+                    page_cpu = cpu_ms(page.pid) if page else None
+                    try:
+                        time.sleep(0.3)  # as bench/perf/startup.py reads the memory
+                        hwm = kp.memory_kib(kiosk.proc.pid)[1]
+                    finally:
+                        xs.stop_kiosk(kiosk)
                 finally:
-                    xs.stop_kiosk(kiosk)
-            finally:
-                if page:
-                    page.stop()
-            if rnd:
-                samples[mode].append({"s": kiosk.startup_s, "page_cpu_ms": page_cpu, "hwm_kib": hwm})
-    group.remove()
+                    if page:
+                        page.stop()
+                if rnd:
+                    samples[mode].append({"s": kiosk.startup_s, "page_cpu_ms": page_cpu, "hwm_kib": hwm})
+    finally:
+        if group:
+            group.remove()
     off = kp.summary([s["s"] for s in samples["page off"]])[0]
     rows = []
     for mode in modes:
@@ -325,6 +330,7 @@ def first_screen_figure(args, state, results):
                 t0 = time.perf_counter()
                 page.wait_listening()
                 listening = time.perf_counter() - t0
+                first = sum(page.log_in()[:2])  # its check of in.txt may be under way
                 page.wait_checked()
                 checked = time.perf_counter() - t0
                 logins, statuses = [], []
@@ -337,14 +343,14 @@ def first_screen_figure(args, state, results):
                 page.stop()
             totals = [a + b for a, b in zip(logins, statuses)]
             raw[f"{label} {records}"] = {"login_s": logins, "status_s": statuses,
-                                         "listening_s": listening, "checked_s": checked,
+                                         "listening_s": listening, "first_s": first, "checked_s": checked,
                                          "rss_mib": rss, "hwm_mib": hwm}
             rows.append([label, records, len(totals), *ms(totals), ms(logins)[0], ms(statuses)[0],
-                         f"{listening * 1000:.0f}", f"{checked:.1f}", f"{rss:.1f}", f"{hwm:.1f}"])
+                         f"{listening * 1000:.0f}", f"{first * 1000:.1f}", f"{checked:.1f}", f"{rss:.1f}", f"{hwm:.1f}"])
     print(f"\n2. The page's first screen: the login's POST to the status page received whole "
           f"(page at {args.page_priority} priority)")
     kp.print_table(["page", "records", "runs", "median ms", "quartiles", "min-max", "login ms",
-                    "status ms", "exec to listening ms", "exec to check cached s",
+                    "status ms", "exec to listening ms", "first, at once ms", "exec to check cached s",
                     "VmRSS MiB", "VmHWM MiB"], rows, left=2)
     results["first_screen"] = raw
 
@@ -452,6 +458,9 @@ def main():
     ap.add_argument("--cores", help="processors to pin everything to, e.g. 2,3")
     ap.add_argument("--page-priority", choices=["unit", "normal"], default="unit",
                     help="the page's priority for figure 2: as its unit runs it (default), or normal")
+    ap.add_argument("--idle-cgroup", action="store_true",
+                    help="figure 1 also with the page in a processor group of its own marked idle "
+                         "(made for the run and removed; needs root)")
     ap.add_argument("--only", default="startup,first-screen,upload",
                     help="a comma-separated choice of startup, first-screen, upload")
     ap.add_argument("--settle", type=float, default=1.0, help="seconds after a window maps before "
