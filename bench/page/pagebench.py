@@ -262,7 +262,8 @@ def memory_of(pid):
 
 def ms(values):
     med, p25, p75 = kp.summary(values)
-    return f"{med * 1000:.1f}", f"{p25 * 1000:.1f}-{p75 * 1000:.1f}", f"{min(values) * 1000:.1f}-{max(values) * 1000:.1f}"
+    return (f"{med * 1000:.1f}", f"{p25 * 1000:.1f}-{p75 * 1000:.1f}",
+            f"{min(values) * 1000:.1f}-{max(values) * 1000:.1f}")
 
 
 def copy_folder(source, state, name):
@@ -346,7 +347,8 @@ def first_screen_figure(args, state, results):
                                          "listening_s": listening, "first_s": first, "checked_s": checked,
                                          "rss_mib": rss, "hwm_mib": hwm}
             rows.append([label, records, len(totals), *ms(totals), ms(logins)[0], ms(statuses)[0],
-                         f"{listening * 1000:.0f}", f"{first * 1000:.1f}", f"{checked:.1f}", f"{rss:.1f}", f"{hwm:.1f}"])
+                         f"{listening * 1000:.0f}", f"{first * 1000:.1f}", f"{checked:.1f}",
+                         f"{rss:.1f}", f"{hwm:.1f}"])
     print(f"\n2. The page's first screen: the login's POST to the status page received whole "
           f"(page at {args.page_priority} priority)")
     kp.print_table(["page", "records", "runs", "median ms", "quartiles", "min-max", "login ms",
@@ -398,7 +400,10 @@ def upload_figure(args, xs, state, results):
 
             taker = threading.Thread(target=take)
             taker.start()
-            t_asked = asked.get(timeout=PATIENCE)
+            try:
+                t_asked = asked.get(timeout=PATIENCE)
+            except queue.Empty:
+                raise kp.HarnessError("the page never asked for the kiosk to start again") from None
             xs.stop_kiosk(kiosk)
             t_stopped = time.perf_counter()
             kiosk = xs.start_kiosk(args.kiosk, folder, timeout=PATIENCE)
@@ -451,7 +456,8 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--page", required=True, help="velkorand-page, one shell-quoted string")
     ap.add_argument("--emulated-page", help="the arm64 page through qemu-user, one shell-quoted string")
-    ap.add_argument("-n", "--runs", type=int, default=21, help="recorded runs of figures 1 and 2 (default 21)")
+    ap.add_argument("-n", "--runs", type=int, default=21,
+                    help="recorded runs of figures 1 and 2 (default 21)")
     ap.add_argument("--upload-runs", type=int, default=3, help="runs of the upload (default 3)")
     ap.add_argument("--records", type=int, default=1_000_000, help="records of the kiosk's in.txt")
     ap.add_argument("--upload-records", type=int, default=1_000_000, help="records of the upload")
@@ -463,8 +469,8 @@ def main():
                          "(made for the run and removed; needs root)")
     ap.add_argument("--only", default="startup,first-screen,upload",
                     help="a comma-separated choice of startup, first-screen, upload")
-    ap.add_argument("--settle", type=float, default=1.0, help="seconds after a window maps before "
-                                                              "memory is read or an upload sent")
+    ap.add_argument("--settle", type=float, default=1.0,
+                    help="seconds the kiosk and the page are left idle before an upload (default 1)")
     ap.add_argument("--json", help="write the raw samples to this file")
     ap.add_argument("kiosk", nargs="+", help="the kiosk command, after --")
     args = ap.parse_args()
