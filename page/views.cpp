@@ -93,6 +93,24 @@ std::string file_html(const FileOnDisk& entry, const std::string& token) {
     return html + "</div>";
 }
 
+// The picture is loaded after the page, by the browser, so that the page never waits for it; the
+// page's script takes a new one every few seconds, and the button takes one without the script,
+// the page shown again.
+std::string picture_html(const PictureState& picture) {
+    const std::string caption =
+        picture.last_problem.empty()
+            ? std::string("<p class=\"small\" id=\"screen-caption\">What the screen shows now.")
+            : "<p class=\"small bad\" id=\"screen-caption\">The last picture could not be had: " +
+                  escaped(picture.last_problem) + '.';
+    return "<section id=\"screen\"><h2>The screen now</h2>"
+           "<a href=\"/screen.png\" target=\"_blank\"><img id=\"screen-picture\" "
+           "class=\"screen\" src=\"/screen.png\" alt=\"A picture of the kiosk's screen\" "
+           "data-every=\"" +
+           std::to_string(picture.every.count()) + "\"></a>" + caption +
+           "</p><form method=\"get\" action=\"/\" id=\"screen-now\"><button type=\"submit\" "
+           "name=\"picture\" value=\"now\">Take a picture now</button></form></section>";
+}
+
 }  // namespace
 
 std::string size_text(std::uintmax_t bytes) {
@@ -171,6 +189,10 @@ std::string status_view(const StatusView& view) {
     }
     body += "</section>";
 
+    if (view.picture.shown) {
+        body += picture_html(view.picture);
+    }
+
     body += "<section id=\"files\"><h2>The operator's files</h2>";
     for (const FileOnDisk& entry : view.files) {
         body += file_html(entry, view.token);
@@ -208,7 +230,7 @@ std::string status_view(const StatusView& view) {
                 "</pre>";
     }
     body += "</section>";
-    return whole_page("Velkorand kiosk " + machine.name, body);
+    return whole_page("Velkorand kiosk " + machine.name, body, view.picture.shown);
 }
 
 std::string check_view(const OperatorFile& file, std::uintmax_t size, const FileReport& report,

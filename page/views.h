@@ -34,9 +34,17 @@ struct ScreenState {
     std::chrono::seconds for_how_long{0};
 };
 
+// The picture of the screen, where the page can take one: itself its own request.
+struct PictureState {
+    bool shown = false;
+    std::chrono::seconds every{5};  // a new one while the page is open
+    std::string last_problem;       // why the last picture could not be had
+};
+
 struct StatusView {
     std::string version;
     ScreenState screen;
+    PictureState picture;
     MachineFacts machine;
     std::vector<FileOnDisk> files;  // in the order of operator_files()
     std::vector<LogExcerpt> logs;

@@ -18,7 +18,9 @@
 #include "page/operator_files.h"
 #include "page/page_options.h"
 #include "page/request_guard.h"
+#include "page/screen_picture.h"
 #include "page/sessions.h"
+#include "page/staged_take.h"
 #include "platform/replace_file.h"
 #include "temp_folder.h"
 #include "test_png.h"
@@ -224,7 +226,10 @@ TEST(PageOptions, ReadsEachOptionAndThePasswordNeverFromTheCommandLine) {
                             "--idle-minutes=5", "--password-file=" + password_file.string(),
                             "--restart-kiosk=systemctl restart velkorand-kiosk-session",
                             "--log=journalctl -n 300", "--log=dmesg", "--journal=journalctl -b",
-                            "--shown-file=/run/velkorand-kiosk-session/shown"},
+                            "--shown-file=/run/velkorand-kiosk-session/shown",
+                            "--screen-socket=/run/velkorand-kiosk-screen/picture.sock",
+                            "--picture-every=10", "--staged=/run/velkorand-kiosk-page/staged",
+                            "--take-socket=/run/velkorand-kiosk-card/take.sock"},
                            "from the environment");
     EXPECT_EQ(options.files, "/etc/velkorand-kiosk");
     EXPECT_EQ(options.listen_address, "127.0.0.1");
@@ -238,6 +243,10 @@ TEST(PageOptions, ReadsEachOptionAndThePasswordNeverFromTheCommandLine) {
     EXPECT_EQ(options.logs[1], std::vector<std::string>{"dmesg"});
     EXPECT_EQ(options.journal, (std::vector<std::string>{"journalctl", "-b"}));
     EXPECT_EQ(options.shown_file, "/run/velkorand-kiosk-session/shown");
+    EXPECT_EQ(options.screen_socket, "/run/velkorand-kiosk-screen/picture.sock");
+    EXPECT_EQ(options.picture_every, 10s);
+    EXPECT_EQ(options.staged, "/run/velkorand-kiosk-page/staged");
+    EXPECT_EQ(options.take_socket, "/run/velkorand-kiosk-card/take.sock");
 
     EXPECT_EQ(parse_page_options({"--files=x"}, "from the environment").password,
               "from the environment");
@@ -257,6 +266,10 @@ TEST(PageOptions, RefusesWhatItCannotUse) {
         {"--files=x", "--restart-kiosk= "},
         {"--files=x", "--password-file=/nonexistent/password"},
         {"--files=x", "stray"},
+        {"--files=x", "--picture-every=0"},
+        // A staged file with nobody to take it, or a service with nothing staged for it.
+        {"--files=x", "--staged=/run/staged"},
+        {"--files=x", "--take-socket=/run/take.sock"},
     };
     for (const auto& arguments : bad) {
         EXPECT_THROW(parse_page_options(arguments, nullptr), OptionsError)
@@ -391,6 +404,77 @@ TEST(PageReplaceFile, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_THROW(replace_file(folder.path(), "in.txt", "new,new,new,new\n"), std::system_error);
     EXPECT_EQ(contents(old), "old,old,old,old\n");
     EXPECT_THROW(replace_file(folder.path() / "absent", "in.txt", "new"), std::system_error);
+}
+
+TEST(PageScreenPicture, IsAWholePngOrSaysWhyNot) {
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of it";
+    struct Case {
+        SocketAnswer answer;
+        bool picture;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{true, png, ""}, true, ""},
+        {{false, "", "nothing answers at /run/s.sock"}, false, "nothing answers at /run/s.sock"},
+        // Cut short by the cap or the time: no half a picture.
+        {{false, png, "no answer came from /run/s.sock within 10 seconds"},
+         false,
+         "no answer came from /run/s.sock within 10 seconds"},
+        {{true, "", ""},
+         false,
+         "the screen's service gave no picture (is the kiosk's session running?)"},
+        // A service's message in place of the picture is said, its first line, as text.
+        {{true, "failed to create display\nsecond line", ""},
+         false,
+         "the screen's service gave no PNG picture: failed to create display"},
+        {{true, std::string("\x89PNG\r\n", 6), ""},
+         false,
+         "the screen's service gave no PNG picture:  PNG "},
+    };
+    for (const Case& test : cases) {
+        const ScreenPicture picture = screen_picture_from(test.answer);
+        EXPECT_EQ(!picture.png.empty(), test.picture) << test.answer.bytes;
+        EXPECT_EQ(picture.problem, test.problem) << test.answer.bytes;
+    }
+}
+
+TEST(PageStagedTake, TakenOnlyWhenTheAnswersLastLineSaysSo) {
+    struct Case {
+        SocketAnswer answer;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{true, "taken\n", ""}, ""},
+        {{true, "checked in.txt: 12 records\ntaken\n", ""}, ""},
+        {{true, "taken", ""}, ""},
+        {{true, "taken\r\n\n", ""}, ""},
+        // Anything else is the failure, as the service says it.
+        {{true, "the card's partition cannot be written: Read-only file system\n", ""},
+         "the card's partition cannot be written: Read-only file system"},
+        {{true, "taken\nbut then: the disk is full\n", ""}, "taken\nbut then: the disk is full"},
+        {{true, "not taken\n", ""}, "not taken"},
+        {{true, "", ""}, "the service that puts it in place gave no answer"},
+        {{false, "taken\n", "no answer came from /run/t.sock within 60 seconds"},
+         "the service that puts it in place did not answer: no answer came from /run/t.sock "
+         "within 60 seconds"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(take_problem(test.answer), test.problem) << test.answer.bytes;
+    }
+}
+
+TEST(PageStagedTake, NothingListeningKeepsTheOldFileAndLeavesNothingStaged) {
+    testing::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "staged");
+    const std::string problem = take_through_service(
+        folder.path() / "staged", folder.path() / "take.sock", "in.txt", "new,new,new,new\n");
+    EXPECT_EQ(problem, "the service that puts it in place did not answer: nothing answers at " +
+                           (folder.path() / "take.sock").string());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "staged"));
+    EXPECT_NE(
+        take_through_service(folder.path() / "absent", folder.path() / "take.sock", "in.txt", "new")
+            .find("could not be put aside"),
+        std::string::npos);
 }
 
 }  // namespace
