@@ -58,6 +58,9 @@ pre { background: #1d1d1f; color: #e8e8e8; padding: 0.5rem; border-radius: 0.3re
       overflow: auto; max-height: 24rem; font-size: 0.8rem; white-space: pre-wrap;
       overflow-wrap: anywhere; }
 ul.findings { margin: 0.3rem 0; padding-left: 1.2rem; }
+ul.settings { margin: 0; padding: 0; list-style: none; font-family: ui-monospace, Consolas, monospace;
+              font-size: 0.85rem; }
+pre.line { max-height: none; margin: 0.2rem 0 0; }
 .notice { background: #e6f4ea; border-left: 4px solid #1e8e3e; padding: 0.5rem 0.75rem; }
 .problem { background: #fdecea; border-left: 4px solid #c5221f; padding: 0.5rem 0.75rem; }
 .fine { color: #1e8e3e; }

@@ -30,6 +30,10 @@ checks as the kiosk reads them before it takes them. Without a password it stays
   --staged=FOLDER           with --take-socket: where the machine's files are not the page's to
   --take-socket=PATH        write, a confirmed upload is put in FOLDER, and the service at the
                             Unix socket PATH, sent its name, puts it in place
+  --settings-applied=FILE   the machine's settings as applied, a NAME=value line each
+  --settings-refused=FILE   the lines of the machine's settings that could not be used
+  --broker-log=COMMAND      prints the kiosk's lines about the room's broker, the newest last,
+                            for whether the kiosk is connected to it
 
 A COMMAND is a program and its arguments separated by spaces, run without a shell.
 )";
@@ -114,6 +118,12 @@ PageOptions parse_page_options(const std::vector<std::string>& arguments,
             options.staged = value;
         } else if (key == "--take-socket") {
             options.take_socket = value;
+        } else if (key == "--settings-applied") {
+            options.settings_applied = value;
+        } else if (key == "--settings-refused") {
+            options.settings_refused = value;
+        } else if (key == "--broker-log") {
+            options.broker_log = words(value);
         } else {
             throw OptionsError("unknown option " + argument);
         }

@@ -26,6 +26,10 @@ struct PageOptions {
     // `staged`, and the service at `take_socket` puts it in place.
     std::filesystem::path staged;
     std::filesystem::path take_socket;
+    // The machine's settings as it applied them, and the lines of them it could not use.
+    std::filesystem::path settings_applied;
+    std::filesystem::path settings_refused;
+    std::vector<std::string> broker_log;  // prints the kiosk's lines about the room's broker
     std::chrono::seconds idle_limit{30 * 60};
 };
 

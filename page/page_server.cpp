@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "page/html.h"
+#include "page/machine_settings.h"
 #include "page/request_guard.h"
 #include "page/staged_take.h"
 #include "platform/child_process.h"
@@ -495,6 +496,12 @@ void PageServer::show_status(const Caller& caller, httplib::Response& response) 
     for (const OperatorFile& file : operator_files()) {
         view.files.push_back(file_on_disk(file));
     }
+    if (!options_.broker_log.empty()) {
+        view.broker =
+            broker_state(run_program(options_.broker_log, log_bytes, command_time_limit).output);
+    }
+    view.settings_applied = settings_lines(options_.settings_applied);
+    view.settings_refused = settings_lines(options_.settings_refused);
     for (const auto& command : options_.logs) {
         const ChildResult result = run_program(command, log_bytes, command_time_limit);
         view.logs.push_back({joined(command), last_lines(result.output, log_lines)});

@@ -111,6 +111,49 @@ std::string picture_html(const PictureState& picture) {
            "name=\"picture\" value=\"now\">Take a picture now</button></form></section>";
 }
 
+std::string broker_html(const BrokerState& broker) {
+    std::string state;
+    switch (broker.link) {
+        case BrokerLink::connected:
+            state = "<p class=\"fine\" id=\"broker-state\">Connected</p>";
+            break;
+        case BrokerLink::connecting:
+            state = "<p class=\"warn\" id=\"broker-state\">Connecting</p>";
+            break;
+        case BrokerLink::not_connected:
+            state =
+                "<p class=\"bad\" id=\"broker-state\">Not connected: the kiosk tries again by "
+                "itself</p>";
+            break;
+        case BrokerLink::off:
+            state =
+                "<p class=\"bad\" id=\"broker-state\">Not connected: the kiosk has given up until "
+                "it starts again</p>";
+            break;
+        case BrokerLink::not_set_up:
+            state =
+                "<p id=\"broker-state\">Not set up: the kiosk has no room settings (room.txt), so "
+                "it plays on its own</p>";
+            break;
+    }
+    if (!broker.last_line.empty()) {
+        state += "<p class=\"small\">The kiosk's last line about it:</p><pre class=\"line\">" +
+                 escaped(broker.last_line) + "</pre>";
+    }
+    return "<section id=\"broker\"><h2>The room's broker</h2>" + state + "</section>";
+}
+
+std::string lines_html(const std::vector<std::string>& lines, const std::string& none) {
+    if (lines.empty()) {
+        return none;
+    }
+    std::string html = "<ul class=\"settings\">";
+    for (const std::string& line : lines) {
+        html += "<li>" + escaped(line) + "</li>";
+    }
+    return html + "</ul>";
+}
+
 }  // namespace
 
 std::string size_text(std::uintmax_t bytes) {
@@ -192,6 +235,9 @@ std::string status_view(const StatusView& view) {
     if (view.picture.shown) {
         body += picture_html(view.picture);
     }
+    if (view.broker) {
+        body += broker_html(*view.broker);
+    }
 
     body += "<section id=\"files\"><h2>The operator's files</h2>";
     for (const FileOnDisk& entry : view.files) {
@@ -213,8 +259,16 @@ std::string status_view(const StatusView& view) {
                                                             : std::string("unknown")) +
         definition("Root file system", !machine.root_read_only   ? std::string("unknown")
                                        : *machine.root_read_only ? std::string("read-only")
-                                                                 : std::string("writable")) +
-        "</dl></section>";
+                                                                 : std::string("writable"));
+    if (view.settings_applied) {
+        body += definition("Settings as applied", lines_html(*view.settings_applied, "none"));
+    }
+    if (view.settings_refused && !view.settings_refused->empty()) {
+        body +=
+            definition("Settings not used",
+                       "<div class=\"warn\">" + lines_html(*view.settings_refused, "") + "</div>");
+    }
+    body += "</dl></section>";
 
     body += "<section id=\"log\"><h2>The log</h2>";
     if (view.can_download_journal) {

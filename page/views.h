@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "page/broker_state.h"
 #include "page/file_check.h"
 #include "page/operator_files.h"
 #include "platform/machine_facts.h"
@@ -45,7 +46,11 @@ struct StatusView {
     std::string version;
     ScreenState screen;
     PictureState picture;
+    std::optional<BrokerState> broker;  // where the page is given the kiosk's lines about it
     MachineFacts machine;
+    // The machine's settings as applied and those it could not use, where the page is told.
+    std::optional<std::vector<std::string>> settings_applied;
+    std::optional<std::vector<std::string>> settings_refused;
     std::vector<FileOnDisk> files;  // in the order of operator_files()
     std::vector<LogExcerpt> logs;
     bool can_restart_kiosk = false;

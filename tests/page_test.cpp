@@ -12,9 +12,11 @@
 #include <string_view>
 #include <thread>
 
+#include "page/broker_state.h"
 #include "page/file_check.h"
 #include "page/file_reports.h"
 #include "page/login_throttle.h"
+#include "page/machine_settings.h"
 #include "page/operator_files.h"
 #include "page/page_options.h"
 #include "page/request_guard.h"
@@ -475,6 +477,102 @@ TEST(PageStagedTake, NothingListeningKeepsTheOldFileAndLeavesNothingStaged) {
         take_through_service(folder.path() / "absent", folder.path() / "take.sock", "in.txt", "new")
             .find("could not be put aside"),
         std::string::npos);
+}
+
+TEST(PageBrokerState, TheNewestLineAboutTheBrokerTellsIt) {
+    const std::string kiosk_start =
+        "Jan 04 10:00:01 kiosk velkorand-kiosk[812]: Using package directory: "
+        "/etc/velkorand-kiosk\n"
+        "Jan 04 10:00:01 kiosk velkorand-kiosk[812]: Loaded 12 entries from data file\n";
+    const std::string settings =
+        "Jan 04 10:00:01 kiosk velkorand-kiosk[812]: Room settings from /etc/velkorand-kiosk/"
+        "room.txt: broker 192.168.1.2, port 1883, topic kiosk/1";
+    const std::string connected =
+        "Jan 04 10:00:02 kiosk velkorand-kiosk[812]: Connected to the room's broker "
+        "192.168.1.2:1883";
+    const std::string lost =
+        "Jan 04 10:05:00 kiosk velkorand-kiosk[812]: Lost the room's broker 192.168.1.2:1883: it "
+        "gave no answer within 120 s; trying again in 1 s";
+    struct Case {
+        std::string log;
+        BrokerLink link;
+        std::string last_line;
+    };
+    const Case cases[] = {
+        {"", BrokerLink::not_set_up, ""},
+        {kiosk_start, BrokerLink::not_set_up, ""},
+        {kiosk_start + settings + "\n", BrokerLink::connecting, settings},
+        {kiosk_start + settings + "\n" + connected + "\n", BrokerLink::connected, connected},
+        // Lines about anything else are passed over.
+        {kiosk_start + settings + "\n" + connected + "\nRoom command: hint for 30 s\nLogo shown\n",
+         BrokerLink::connected, "Room command: hint for 30 s"},
+        {connected + "\n" + lost + "\n", BrokerLink::not_connected, lost},
+        {lost + "\n" + connected + "\r\n", BrokerLink::connected, connected},
+        {"Cannot reach the room's broker 192.168.1.2:1883: Connection refused; trying again in "
+         "4 s",
+         BrokerLink::not_connected,
+         "Cannot reach the room's broker 192.168.1.2:1883: Connection refused; trying again in "
+         "4 s"},
+        {"The room's broker 192.168.1.2:1883 refused the kiosk: not authorised; trying again in "
+         "8 s",
+         BrokerLink::not_connected,
+         "The room's broker 192.168.1.2:1883 refused the kiosk: not authorised; trying again in "
+         "8 s"},
+        // Given up until the kiosk starts again.
+        {connected + "\nAnother kiosk with the topic kiosk/1 took the room's broker "
+                     "192.168.1.2:1883 from this one: give each kiosk its own topic in room.txt; "
+                     "this kiosk stays off the broker until it starts again",
+         BrokerLink::off,
+         "Another kiosk with the topic kiosk/1 took the room's broker 192.168.1.2:1883 from this "
+         "one: give each kiosk its own topic in room.txt; this kiosk stays off the broker until "
+         "it starts again"},
+        {"Cannot use the room's CA certificate /etc/velkorand-kiosk/ca.crt: it holds no "
+         "certificate OpenSSL can read; the kiosk plays without the room's broker",
+         BrokerLink::off,
+         "Cannot use the room's CA certificate /etc/velkorand-kiosk/ca.crt: it holds no "
+         "certificate OpenSSL can read; the kiosk plays without the room's broker"},
+        {"Room settings /etc/velkorand-kiosk/room.txt, port \"eighteen\" is no port\nRoom settings "
+         "not used: the kiosk plays without the room's broker",
+         BrokerLink::off, "Room settings not used: the kiosk plays without the room's broker"},
+        // A start after the last line about the broker: this start has said nothing of one.
+        {settings + "\n" + connected + "\n" + kiosk_start, BrokerLink::not_set_up, ""},
+    };
+    for (const Case& test : cases) {
+        const BrokerState state = broker_state(test.log);
+        EXPECT_EQ(state.link, test.link) << test.log;
+        EXPECT_EQ(state.last_line, test.last_line) << test.log;
+    }
+}
+
+TEST(PageMachineSettings, APasswordIsNeverShown) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"WIFI_SSID=Escape Room 7", "WIFI_SSID=Escape Room 7"},
+        {"WIFI_PASSWORD=(set)", "WIFI_PASSWORD=(set)"},
+        {"WIFI_PASSWORD=", "WIFI_PASSWORD="},
+        {"WIFI_PASSWORD=lamp 7 secret", "WIFI_PASSWORD=(set)"},
+        {"PAGE_PASSWORD=x", "PAGE_PASSWORD=(set)"},
+        {"kiosk.txt, line 4: WIFI_PASSWORD=short cannot be used (8 to 63 characters): left out",
+         "kiosk.txt, line 4: WIFI_PASSWORD=(set) cannot be used (8 to 63 characters): left out"},
+        {"kiosk.txt, line 7: SCREEN_ROTATION=45 cannot be used (0, 90, 180 or 270): left as it "
+         "was",
+         "kiosk.txt, line 7: SCREEN_ROTATION=45 cannot be used (0, 90, 180 or 270): left as it "
+         "was"},
+    };
+    for (const auto& [line, shown] : cases) {
+        EXPECT_EQ(without_password(line), shown);
+    }
+}
+
+TEST(PageMachineSettings, ReadsTheLinesOfAFileThatIsThere) {
+    testing::TempFolder folder;
+    const auto applied = folder.write(
+        "applied", "HOSTNAME=kiosk-1\r\n\nWIFI_PASSWORD=geheim\nTIMEZONE=Europe/Brussels");
+    EXPECT_EQ(settings_lines(applied),
+              (std::vector<std::string>{"HOSTNAME=kiosk-1", "WIFI_PASSWORD=(set)",
+                                        "TIMEZONE=Europe/Brussels"}));
+    EXPECT_EQ(settings_lines(folder.write("refused", "")), std::vector<std::string>{});
+    EXPECT_EQ(settings_lines(folder.path() / "absent"), std::nullopt);
+    EXPECT_EQ(settings_lines(""), std::nullopt);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ from another site and without the form's token; paths outside the operator's fil
 the cap refused before it is sent; logout; and no page at all without a password. The picture of
 the screen from a stand-in for the screen's service on a Unix socket, shown and kept new, and why
 there is none when it fails. Then a page as the card runs it, whose files a stand-in for the
-card's service puts in place: a file taken, and one the service fails to take, the old kept.
+card's service puts in place: a file taken, and one the service fails to take, the old kept;
+the card's settings as applied and those not used, a password never; the room's broker's state
+from the kiosk's lines about it.
 Screenshots of the page at a laptop's width and a phone's go to the folder given, among them
 page-status-laptop.png for the guide.
 
@@ -615,9 +617,24 @@ def test_card_page(program, resources, screenshots, work):
     take_socket = os.path.join(work, "take.sock")
     service = UnixService(take_socket, take)
     restarts_before = restarts(work)
+    applied = os.path.join(work, "settings-applied")
+    with open(applied, "w") as settings:
+        settings.write("HOSTNAME=kiosk-7\nWIFI_COUNTRY=NL\nWIFI_SSID=Escape <b>Room</b> 7\n"
+                       "WIFI_PASSWORD=(set)\nPAGE_PASSWORD=(set)\nSCREEN_ROTATION=0\n")
+    refused = os.path.join(work, "settings-refused")
+    leaked = "lamp-secret-77"
+    with open(refused, "w") as settings:
+        settings.write("kiosk.txt, line 7: SCREEN_ROTATION=45 cannot be used (0, 90, 180 or 270): "
+                       "left as it was\n"
+                       f"kiosk.txt, line 4: WIFI_PASSWORD={leaked} cannot be used (8 to 63 "
+                       "characters): left out\n")
+    broker_log = os.path.join(work, "broker.log")
+    with open(broker_log, "w"):
+        pass
     page = Page(program, work, password_file,
                 more=[f"--screen-socket={screen_socket}", f"--staged={staged}",
-                      f"--take-socket={take_socket}"])
+                      f"--take-socket={take_socket}", f"--settings-applied={applied}",
+                      f"--settings-refused={refused}", f"--broker-log=cat {broker_log}"])
     driver = None
     try:
         check("the card's page listens", page.listening(), page.journal_text())
@@ -626,6 +643,46 @@ def test_card_page(program, resources, screenshots, work):
         driver.find_element(By.ID, "password").send_keys(PASSWORD)
         click(driver, "Log in")
         check("the card's page opens", shows(driver, "The operator's files"), text_of(driver))
+
+        body = text_of(driver)
+        check("the card's settings as applied are shown",
+              "HOSTNAME=kiosk-7" in body and "WIFI_SSID=Escape <b>Room</b> 7" in body and
+              "WIFI_PASSWORD=(set)" in body, body)
+        check("the settings not used are shown",
+              "SCREEN_ROTATION=45 cannot be used (0, 90, 180 or 270): left as it was" in body, body)
+        check("a password is never shown, even one among the settings",
+              leaked not in driver.page_source and PASSWORD not in driver.page_source and
+              "WIFI_PASSWORD=(set) cannot be used" in body, body)
+
+        # The room's broker, as the kiosk's lines about it say.
+        prefix = "Jan 04 10:00:01 kiosk-7 velkorand-kiosk[812]: "
+        settings_line = (prefix + "Room settings from /boot/firmware/room.txt: broker "
+                         "192.168.1.2, port 1883, topic kiosk/7")
+        connected = prefix + "Connected to the room's broker 192.168.1.2:1883"
+        lost = (prefix + "Lost the room's broker 192.168.1.2:1883: it gave no answer within "
+                "120 s; trying again in 1 s")
+        gave_up = (prefix + "Another kiosk with the topic kiosk/7 took the room's broker "
+                   "192.168.1.2:1883 from this one: give each kiosk its own topic in room.txt; "
+                   "this kiosk stays off the broker until it starts again")
+        for what, lines, state, last in [
+            ("no room settings", [], "Not set up: the kiosk has no room settings", None),
+            ("settings read", [settings_line], "Connecting", settings_line),
+            ("connected", [settings_line, connected], "Connected", connected),
+            ("lost", [settings_line, connected, lost],
+             "Not connected: the kiosk tries again by itself", lost),
+            ("given up", [settings_line, connected, gave_up],
+             "Not connected: the kiosk has given up until it starts again", gave_up),
+        ]:
+            with open(broker_log, "w") as log:
+                log.write("".join(line + "\n" for line in lines))
+            driver.refresh()
+            shows(driver, "The room's broker")
+            shown = driver.find_element(By.ID, "broker").text
+            check(f"the broker's state when {what}",
+                  state in shown and (last is None or last in shown), shown)
+        with open(broker_log, "w") as log:
+            log.write(settings_line + "\n" + connected + "\n")
+        driver.refresh()
 
         records = "".join(f"Kaart {n},Nederland,Delft,Kist {n}\n" for n in range(1, 6))
         good = os.path.join(work, "card", "in.txt")
