@@ -143,6 +143,28 @@ std::string broker_html(const BrokerState& broker) {
     return "<section id=\"broker\"><h2>The room's broker</h2>" + state + "</section>";
 }
 
+// The signal as an operator reads it: below -75 dBm a network drops now and then.
+std::string signal_text(int dbm) {
+    const char* const word = dbm >= -55   ? "strong"
+                             : dbm >= -67 ? "good"
+                             : dbm >= -75 ? "weak"
+                                          : "very weak";
+    return "signal " + std::to_string(dbm) + " dBm (" + word + ")";
+}
+
+std::string wireless_html(const WirelessLink& link) {
+    std::string html = link.network ? escaped(*link.network) + " (" + escaped(link.device) + ")"
+                                    : escaped(link.device);
+    if (link.signal_dbm) {
+        const char* const look = *link.signal_dbm >= -67 ? "fine" : "warn";
+        html += ", <span class=\"" + std::string(look) + "\">" + signal_text(*link.signal_dbm) +
+                "</span>";
+    } else if (!link.network) {
+        html += ": <span class=\"bad\">on no network</span>";
+    }
+    return html;
+}
+
 std::string lines_html(const std::vector<std::string>& lines, const std::string& none) {
     if (lines.empty()) {
         return none;
@@ -249,10 +271,13 @@ std::string status_view(const StatusView& view) {
     for (const std::string& address : machine.addresses) {
         addresses += (addresses.empty() ? "" : "<br>") + escaped(address);
     }
+    body += "<section id=\"machine\"><h2>The machine</h2><dl>" +
+            definition("Name", escaped(machine.name)) +
+            definition("Addresses", addresses.empty() ? "none" : addresses);
+    for (const WirelessLink& link : machine.wireless) {
+        body += definition("Wi-Fi", wireless_html(link));
+    }
     body +=
-        "<section id=\"machine\"><h2>The machine</h2><dl>" +
-        definition("Name", escaped(machine.name)) +
-        definition("Addresses", addresses.empty() ? "none" : addresses) +
         definition("Time", escaped(machine.local_time)) +
         definition("Time zone", escaped(machine.time_zone)) +
         definition("Since power-on", machine.since_power_on ? duration_text(*machine.since_power_on)

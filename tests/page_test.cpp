@@ -23,6 +23,7 @@
 #include "page/screen_picture.h"
 #include "page/sessions.h"
 #include "page/staged_take.h"
+#include "platform/machine_facts.h"
 #include "platform/replace_file.h"
 #include "temp_folder.h"
 #include "test_png.h"
@@ -573,6 +574,35 @@ TEST(PageMachineSettings, ReadsTheLinesOfAFileThatIsThere) {
     EXPECT_EQ(settings_lines(folder.write("refused", "")), std::vector<std::string>{});
     EXPECT_EQ(settings_lines(folder.path() / "absent"), std::nullopt);
     EXPECT_EQ(settings_lines(""), std::nullopt);
+}
+
+TEST(PageMachineFacts, TheWirelessNetworksNameAsSystemdNetworkdKeepsIt) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"# This is private data. Do not parse.\nADMIN_STATE=configured\nOPER_STATE=routable\n"
+         "SSID=Escape Room 7\nNETWORK_FILE=/etc/systemd/network/wireless.network\n",
+         "Escape Room 7"},
+        {"OPER_STATE=routable\nSSID=Caf\\xc3\\xa9 \\\"Noord\\\"\\\\2", "Caf\u00e9 \"Noord\"\\2"},
+        {"OPER_STATE=routable\nSSID=a\\101b\\n", "aAb\n"},
+        {"OPER_STATE=no-carrier\n", std::nullopt},
+        {"SSID=\n", std::nullopt},
+        {"BSSID=aa:bb\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [state, name] : cases) {
+        EXPECT_EQ(network_name_from_link_state(state), name) << state;
+    }
+}
+
+TEST(PageMachineFacts, TheSignalOfEachWirelessDevice) {
+    const std::string table =
+        "Inter-| sta-|   Quality        |   Discarded packets               | Missed | WE\n"
+        " face | tus | link level noise |  nwid  crypt   frag  retry   misc | beacon | 22\n"
+        " wlan0: 0000   52.  -58.  -256        0      0      0      0     17        0\n"
+        "wlan10: 0000    0.    0.  -256        0      0      0      0      0        0\n";
+    EXPECT_EQ(signal_from_wireless_table(table, "wlan0"), -58);
+    EXPECT_EQ(signal_from_wireless_table(table, "wlan10"), std::nullopt);  // on no network
+    EXPECT_EQ(signal_from_wireless_table(table, "wlan1"), std::nullopt);
+    EXPECT_EQ(signal_from_wireless_table("", "wlan0"), std::nullopt);
 }
 
 }  // namespace
