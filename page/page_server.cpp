@@ -649,8 +649,10 @@ void PageServer::take_upload(const httplib::Request& request, httplib::Response&
     }
     if (!problem.empty()) {
         log_line("could not write " + name + ": " + problem);
-        sessions_.set_notice(who->id, "The kiosk keeps its " + name +
-                                          ": writing the new one failed (" + problem + ").");
+        sessions_.set_notice(
+            who->id,
+            "The kiosk keeps its " + name + ": writing the new one failed (" + problem + ").",
+            true);
         see_other(response, "/");
         return;
     }
@@ -671,7 +673,7 @@ void PageServer::take_upload(const httplib::Request& request, httplib::Response&
 
 void PageServer::restart_kiosk(const Caller& who, const std::string& address,
                                const std::string& why) {
-    const std::string done = sessions_.take_notice(who.id);
+    const std::string done = sessions_.take_notice(who.id).text;
     const std::string before = done.empty() ? "" : done + ' ';
     if (options_.restart_kiosk.empty()) {
         sessions_.set_notice(who.id, before + "The kiosk reads it when it starts again.");
@@ -679,10 +681,12 @@ void PageServer::restart_kiosk(const Caller& who, const std::string& address,
     }
     log_line("starting the kiosk again " + why + ", from " + address);
     const ChildResult result = run_program(options_.restart_kiosk, log_bytes, command_time_limit);
-    sessions_.set_notice(
-        who.id, result.status == 0
-                    ? before + "The kiosk starts again."
-                    : before + "Starting the kiosk again failed: " + last_line(result.output));
+    if (result.status == 0) {
+        sessions_.set_notice(who.id, before + "The kiosk starts again.");
+    } else {
+        sessions_.set_notice(
+            who.id, before + "Starting the kiosk again failed: " + last_line(result.output), true);
+    }
 }
 
 }  // namespace kiosk::page

@@ -201,11 +201,15 @@ def upload(driver, name, path):
     form.find_element(By.TAG_NAME, "button").click()
 
 
-def screenshot(driver, folder, name, width, height):
-    """The whole page at this width, to be looked at."""
+def screenshot(driver, folder, name, width, height, whole=True):
+    """The whole page at this width, to be looked at; or what a screen of that size shows first."""
     driver.set_window_size(width, height)
-    full = driver.execute_script("return document.documentElement.scrollHeight")
-    driver.set_window_size(width, max(height, full + 140))
+    if whole:
+        full = driver.execute_script("return document.documentElement.scrollHeight")
+        driver.set_window_size(width, max(height, full + 140))
+    else:
+        inner = driver.execute_script("return [window.innerWidth, window.innerHeight]")
+        driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
     path = os.path.join(folder, name)
     driver.save_screenshot(path)
     print("screenshot:", path)
@@ -338,7 +342,7 @@ def test_page(program, resources, screenshots, work):
         check("the status shows the version", re.search(r"Version\s+\d+\.\d+\.\d+", body), body)
         check("the status shows the log's lines", "The kiosk is on the screen" in body, body)
         check("the status says when the kiosk is not on the screen",
-              "On the screen\nnot now" in body, body)
+              "Not on the screen: the kiosk is starting" in body, body)
         # The kiosk on the screen for ten minutes, as its session's file says.
         with open(os.path.join(work, "shown"), "w"):
             pass
@@ -349,7 +353,7 @@ def test_page(program, resources, screenshots, work):
               shows(driver, "(10 minutes)"), text_of(driver))
         body = text_of(driver)
         check("the status shows the machine's name", socket.gethostname() in body, body)
-        check("the status shows the time zone", "Time zone" in body, body)
+        check("the status shows the time zone", re.search(r"\(\w+, [+-]\d{4}\)", body), body)
         logo_width = driver.execute_script(
             "const logo = document.querySelector('img.logo');"
             "return logo && logo.complete ? logo.naturalWidth : 0;")
@@ -723,8 +727,16 @@ def test_card_page(program, resources, screenshots, work):
               restarts(work) == restarts_before + 1, str(restarts(work)))
         take_answer["answer"] = b"taken\n"
 
-        wait_for(lambda: picture_width(driver) > 0)
-        screenshot(driver, screenshots, "page-status-laptop.png", 1280, 800)
+        # For the guide: a card with the room's broker, connected, and the kiosk's first screen
+        # in its picture.
+        with open(os.path.join(files, "room.txt"), "w") as room:
+            room.write("broker = 192.168.1.2\ntopic = kiosk/7\n")
+        screen_answer["next"] = 0
+        driver.refresh()
+        shows(driver, "broker 192.168.1.2, port 1883")
+        wait_for(lambda: picture_width(driver) == png_width(pictures[0]))
+        screenshot(driver, screenshots, "page-status-laptop.png", 1280, 800, whole=False)
+        screenshot(driver, screenshots, "page-status-laptop-whole.png", 1280, 800)
         screenshot(driver, screenshots, "page-status-card-phone.png", 390, 844)
     finally:
         if driver:
