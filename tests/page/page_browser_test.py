@@ -379,6 +379,15 @@ def test_page(program, resources, screenshots, work):
         click(driver, "Take a picture now")
         check("a picture is taken when asked", wait_for(lambda: screen.connections > asked),
               str(screen.connections))
+        # Without the script the button asks for the status again, and with it a new picture.
+        session_cookie = {"Cookie": f"velkorand_page={driver.get_cookie('velkorand_page')['value']}"}
+        status, _, text = request(page, "GET", "/?picture=now", session_cookie)
+        check("the button without the script shows the status with a new picture",
+              status == 200 and 'src="/screen.png"' in text, str(status))
+        status, headers, _ = request(page, "GET", "/screen.png", session_cookie)
+        check("the picture is a PNG, never kept by the browser",
+              status == 200 and headers.get("Content-Type") == "image/png" and
+              headers.get("Cache-Control") == "no-store", f"{status} {headers}")
         status, headers, _ = request(page, "GET", "/screen.png")
         check("the picture is for a session alone", status == 303, str(status))
         # A service that gives no picture: its words said; then nothing listening.
