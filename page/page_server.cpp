@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -496,15 +497,31 @@ void PageServer::show_status(const Caller& caller, httplib::Response& response) 
     for (const OperatorFile& file : operator_files()) {
         view.files.push_back(file_on_disk(file));
     }
+    // The commands at once, each on a thread of its own: the page waits for the slowest alone.
+    const auto started = [](const std::vector<std::string>& command) {
+        return std::async(std::launch::async, [&command] {
+            return run_program(command, log_bytes, command_time_limit);
+        });
+    };
+    std::optional<std::future<ChildResult>> broker_lines;
     if (!options_.broker_log.empty()) {
-        view.broker =
-            broker_state(run_program(options_.broker_log, log_bytes, command_time_limit).output);
+        broker_lines = started(options_.broker_log);
+    }
+    std::vector<std::future<ChildResult>> logs;
+    for (const auto& command : options_.logs) {
+        logs.push_back(started(command));
     }
     view.settings_applied = settings_lines(options_.settings_applied);
     view.settings_refused = settings_lines(options_.settings_refused);
-    for (const auto& command : options_.logs) {
-        const ChildResult result = run_program(command, log_bytes, command_time_limit);
-        view.logs.push_back({joined(command), last_lines(result.output, log_lines)});
+    if (broker_lines) {
+        const ChildResult result = broker_lines->get();
+        view.broker = result.status == 0
+                          ? broker_state(result.output)
+                          : BrokerState{BrokerLink::unknown, last_line(result.output)};
+    }
+    for (std::size_t index = 0; index < logs.size(); ++index) {
+        view.logs.push_back(
+            {joined(options_.logs[index]), last_lines(logs[index].get().output, log_lines)});
     }
     if (screen_pictures_) {
         view.picture.shown = true;

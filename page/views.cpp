@@ -112,38 +112,34 @@ std::string picture_html(const PictureState& picture) {
 }
 
 std::string broker_html(const BrokerState& broker) {
-    std::string state;
-    switch (broker.link) {
-        case BrokerLink::connected:
-            state = "<p class=\"state fine\" id=\"broker-state\">Connected</p>";
-            break;
-        case BrokerLink::connecting:
-            state = "<p class=\"state warn\" id=\"broker-state\">Connecting</p>";
-            break;
-        case BrokerLink::not_connected:
-            state =
-                "<p class=\"state bad\" id=\"broker-state\">Not connected: the kiosk tries again "
-                "by "
-                "itself</p>";
-            break;
-        case BrokerLink::off:
-            state =
-                "<p class=\"state bad\" id=\"broker-state\">Not connected: the kiosk has given up "
-                "until "
-                "it starts again</p>";
-            break;
-        case BrokerLink::not_set_up:
-            state =
-                "<p class=\"state\" id=\"broker-state\">Not set up: the kiosk has no room settings "
-                "(room.txt), so "
-                "it plays on its own</p>";
-            break;
-    }
+    // The state's look and words; what follows them is the kiosk's line, or why there is none.
+    const auto [look, words] = [&]() -> std::pair<const char*, const char*> {
+        switch (broker.link) {
+            case BrokerLink::connected:
+                return {"fine", "Connected"};
+            case BrokerLink::connecting:
+                return {"warn", "Connecting"};
+            case BrokerLink::not_connected:
+                return {"bad", "Not connected: the kiosk tries again by itself"};
+            case BrokerLink::off:
+                return {"bad", "Not connected: the kiosk has given up until it starts again"};
+            case BrokerLink::unknown:
+                return {"warn", "Unknown: the kiosk's lines about it cannot be had"};
+            case BrokerLink::not_set_up:
+                break;
+        }
+        return {"",
+                "Not set up: the kiosk has no room settings (room.txt), so it plays on its own"};
+    }();
+    std::string html = "<section id=\"broker\"><h2>The room's broker</h2><p class=\"state " +
+                       std::string(look) + "\" id=\"broker-state\">" + words + "</p>";
     if (!broker.last_line.empty()) {
-        state += "<p class=\"small\">The kiosk's last line about it:</p><pre class=\"line\">" +
-                 escaped(broker.last_line) + "</pre>";
+        if (broker.link != BrokerLink::unknown) {
+            html += "<p class=\"small\">The kiosk's last line about it:</p>";
+        }
+        html += "<pre class=\"line\">" + escaped(broker.last_line) + "</pre>";
     }
-    return "<section id=\"broker\"><h2>The room's broker</h2>" + state + "</section>";
+    return html + "</section>";
 }
 
 // The signal as an operator reads it: below -75 dBm a network drops now and then.

@@ -693,6 +693,13 @@ def test_card_page(program, resources, screenshots, work):
             shown = driver.find_element(By.ID, "broker").text
             check(f"the broker's state when {what}",
                   state in shown and (last is None or last in shown), shown)
+        # The kiosk's lines cannot be had: said so, and why.
+        os.remove(broker_log)
+        driver.refresh()
+        shown = driver.find_element(By.ID, "broker").text
+        check("the broker's state when the kiosk's lines cannot be had",
+              "Unknown: the kiosk's lines about it cannot be had" in shown and
+              "No such file or directory" in shown, shown)
         with open(broker_log, "w") as log:
             log.write(settings_line + "\n" + connected + "\n")
         driver.refresh()
