@@ -395,6 +395,11 @@ def test_page(program, resources, screenshots, work):
         check("a message in place of the picture is said", wait_for(
             lambda: "no PNG picture: grim: failed to create display" in caption(driver)),
             caption(driver))
+        # One larger than the page takes is not read past its cap.
+        screen_answer["message"] = pictures[0] + bytes(32 << 20)
+        check("a picture over the cap is said", wait_for(
+            lambda: "is larger than the 32 MiB the page takes" in caption(driver)),
+            caption(driver))
         screen.close()
         check("nothing answering is said", wait_for(
             lambda: "nothing answers at" in caption(driver)), caption(driver))
