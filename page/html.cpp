@@ -29,13 +29,14 @@ std::string escaped(std::string_view text) {
     return safe;
 }
 
-std::string whole_page(std::string_view title, std::string_view body, bool with_script) {
+std::string whole_page(std::string_view title, std::string_view body, bool with_script, bool wide) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>" +
            escaped(title) + "</title>\n<link rel=\"stylesheet\" href=\"/style.css\">\n" +
-           (with_script ? "<script src=\"/page.js\" defer></script>\n" : "") + "</head>\n<body>\n" +
-           std::string(body) + "\n</body>\n</html>\n";
+           (with_script ? "<script src=\"/page.js\" defer></script>\n" : "") + "</head>\n" +
+           (wide ? "<body class=\"wide\">\n" : "<body>\n") + std::string(body) +
+           "\n</body>\n</html>\n";
 }
 
 const char* const style_sheet = R"(* { box-sizing: border-box; }
@@ -57,7 +58,7 @@ dd p { margin: 0 0 0.3rem; }
 p.state { font-size: 1.15rem; font-weight: 600; margin: 0 0 0.5rem; }
 /* A laptop's screen: the picture of the screen beside the kiosk, the broker and the machine. */
 @media (min-width: 64rem) {
-  body { max-width: 84rem; }
+  body.wide { max-width: 84rem; }
   .overview { display: grid; grid-template-columns: minmax(0, 1fr) minmax(0, 1fr);
               grid-template-areas: "kiosk screen" "broker screen" "machine screen";
               grid-template-rows: auto auto 1fr; column-gap: 0.75rem; align-items: start; }

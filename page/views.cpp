@@ -332,7 +332,7 @@ std::string status_view(const StatusView& view) {
         body += file_html(entry, view.token);
     }
     body += "</section>" + log_html(view);
-    return whole_page("Velkorand kiosk " + machine.name, body, true);
+    return whole_page("Velkorand kiosk " + machine.name, body, true, view.picture.shown);
 }
 
 std::string check_view(const OperatorFile& file, std::uintmax_t size, const FileReport& report,
