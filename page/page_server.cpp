@@ -6,13 +6,16 @@
 #include <charconv>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <thread>
 
 #include "page/html.h"
+#include "page/machine_settings.h"
 #include "page/request_guard.h"
+#include "page/staged_take.h"
 #include "platform/child_process.h"
 #include "platform/listening_socket.h"
 #include "platform/replace_file.h"
@@ -135,7 +138,10 @@ PageServer::PageServer(PageOptions options)
     : options_(std::move(options)),
       server_(std::make_unique<httplib::Server>()),
       sessions_(options_.idle_limit),
-      reports_(options_.files) {
+      reports_(options_.files),
+      screen_pictures_(options_.screen_socket.empty()
+                           ? nullptr
+                           : std::make_unique<ScreenPictures>(options_.screen_socket)) {
     httplib::Server& server = *server_;
     // The largest body read at all; each route's own cap is checked before the body is read.
     server.set_payload_max_length(largest_upload_cap() + form_overhead);
@@ -153,8 +159,9 @@ PageServer::PageServer(PageOptions options)
             response.set_header("X-Frame-Options", "DENY");
             response.set_header("Referrer-Policy", "same-origin");
             response.set_header("Content-Security-Policy",
-                                "default-src 'none'; style-src 'self'; img-src 'self'; "
-                                "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+                                "default-src 'none'; style-src 'self'; script-src 'self'; "
+                                "img-src 'self' blob:; connect-src 'self'; form-action 'self'; "
+                                "frame-ancestors 'none'; base-uri 'none'");
             return refused_before_reading(request, response)
                        ? httplib::Server::HandlerResponse::Handled
                        : httplib::Server::HandlerResponse::Unhandled;
@@ -169,6 +176,20 @@ PageServer::PageServer(PageOptions options)
 
     server.Get("/style.css", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(style_sheet, "text/css; charset=utf-8");
+    });
+    server.Get("/page.js", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(page_script, "text/javascript; charset=utf-8");
+    });
+    server.Get("/screen.png", [this](const httplib::Request& request, httplib::Response& response) {
+        if (!caller(request)) {
+            see_other(response, "/login");
+        } else if (!screen_pictures_) {
+            response.status = 404;
+            response.set_content("This page was not given a way to take a picture of the screen.",
+                                 "text/plain; charset=utf-8");
+        } else {
+            send_screen_picture(response);
+        }
     });
     server.Get("/", [this](const httplib::Request& request, httplib::Response& response) {
         if (const auto who = caller(request)) {
@@ -476,9 +497,36 @@ void PageServer::show_status(const Caller& caller, httplib::Response& response) 
     for (const OperatorFile& file : operator_files()) {
         view.files.push_back(file_on_disk(file));
     }
+    // The commands at once, each on a thread of its own: the page waits for the slowest alone.
+    const auto started = [](const std::vector<std::string>& command) {
+        return std::async(std::launch::async, [&command] {
+            return run_program(command, log_bytes, command_time_limit);
+        });
+    };
+    std::optional<std::future<ChildResult>> broker_lines;
+    if (!options_.broker_log.empty()) {
+        broker_lines = started(options_.broker_log);
+    }
+    std::vector<std::future<ChildResult>> logs;
     for (const auto& command : options_.logs) {
-        const ChildResult result = run_program(command, log_bytes, command_time_limit);
-        view.logs.push_back({joined(command), last_lines(result.output, log_lines)});
+        logs.push_back(started(command));
+    }
+    view.settings_applied = settings_lines(options_.settings_applied);
+    view.settings_refused = settings_lines(options_.settings_refused);
+    if (broker_lines) {
+        const ChildResult result = broker_lines->get();
+        view.broker = result.status == 0
+                          ? broker_state(result.output)
+                          : BrokerState{BrokerLink::unknown, last_line(result.output)};
+    }
+    for (std::size_t index = 0; index < logs.size(); ++index) {
+        view.logs.push_back(
+            {joined(options_.logs[index]), last_lines(logs[index].get().output, log_lines)});
+    }
+    if (screen_pictures_) {
+        view.picture.shown = true;
+        view.picture.every = options_.picture_every;
+        view.picture.last_problem = screen_pictures_->last_problem();
     }
     view.can_restart_kiosk = !options_.restart_kiosk.empty();
     view.can_restart_machine = !options_.restart_machine.empty();
@@ -486,6 +534,17 @@ void PageServer::show_status(const Caller& caller, httplib::Response& response) 
     view.notice = sessions_.take_notice(caller.id);
     view.token = caller.token;
     send_html(response, 200, status_view(view));
+}
+
+void PageServer::send_screen_picture(httplib::Response& response) {
+    const ScreenPicture picture = screen_pictures_->take();
+    if (picture.png.empty()) {
+        response.status = 503;
+        response.set_content("The picture cannot be had: " + picture.problem + '.',
+                             "text/plain; charset=utf-8");
+        return;
+    }
+    response.set_content(picture.png, "image/png");
 }
 
 void PageServer::send_file(const OperatorFile& file, httplib::Response& response,
@@ -591,16 +650,26 @@ void PageServer::take_upload(const httplib::Request& request, httplib::Response&
         return;
     }
     const std::string name(file->name);
-    try {
+    const std::string_view bytes(held->bytes.data(), held->bytes.size());
+    std::string problem;
+    {
         const std::lock_guard lock(write_mutex_);
-        replace_file(options_.files, name,
-                     std::string_view(held->bytes.data(), held->bytes.size()));
-    } catch (const std::exception& error) {
-        log_line("could not write " + name + ": " + error.what());
-        sessions_.set_notice(who->id, "The kiosk keeps its " + name +
-                                          ": writing the new one "
-                                          "failed (" +
-                                          error.what() + ").");
+        if (!options_.take_socket.empty()) {
+            problem = take_through_service(options_.staged, options_.take_socket, name, bytes);
+        } else {
+            try {
+                replace_file(options_.files, name, bytes);
+            } catch (const std::exception& error) {
+                problem = error.what();
+            }
+        }
+    }
+    if (!problem.empty()) {
+        log_line("could not write " + name + ": " + problem);
+        sessions_.set_notice(
+            who->id,
+            "The kiosk keeps its " + name + ": writing the new one failed (" + problem + ").",
+            true);
         see_other(response, "/");
         return;
     }
@@ -621,7 +690,7 @@ void PageServer::take_upload(const httplib::Request& request, httplib::Response&
 
 void PageServer::restart_kiosk(const Caller& who, const std::string& address,
                                const std::string& why) {
-    const std::string done = sessions_.take_notice(who.id);
+    const std::string done = sessions_.take_notice(who.id).text;
     const std::string before = done.empty() ? "" : done + ' ';
     if (options_.restart_kiosk.empty()) {
         sessions_.set_notice(who.id, before + "The kiosk reads it when it starts again.");
@@ -629,10 +698,12 @@ void PageServer::restart_kiosk(const Caller& who, const std::string& address,
     }
     log_line("starting the kiosk again " + why + ", from " + address);
     const ChildResult result = run_program(options_.restart_kiosk, log_bytes, command_time_limit);
-    sessions_.set_notice(
-        who.id, result.status == 0
-                    ? before + "The kiosk starts again."
-                    : before + "Starting the kiosk again failed: " + last_line(result.output));
+    if (result.status == 0) {
+        sessions_.set_notice(who.id, before + "The kiosk starts again.");
+    } else {
+        sessions_.set_notice(
+            who.id, before + "Starting the kiosk again failed: " + last_line(result.output), true);
+    }
 }
 
 }  // namespace kiosk::page

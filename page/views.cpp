@@ -93,6 +93,88 @@ std::string file_html(const FileOnDisk& entry, const std::string& token) {
     return html + "</div>";
 }
 
+// The picture is loaded after the page, by the browser, so that the page never waits for it; the
+// page's script takes a new one every few seconds, and the button takes one without the script,
+// the page shown again.
+std::string picture_html(const PictureState& picture) {
+    const std::string caption =
+        picture.last_problem.empty()
+            ? std::string("<p class=\"small\" id=\"screen-caption\">What the screen shows now.")
+            : "<p class=\"small bad\" id=\"screen-caption\">The last picture could not be had: " +
+                  escaped(picture.last_problem) + '.';
+    return "<section id=\"screen\"><h2>The screen now</h2>"
+           "<a href=\"/screen.png\" target=\"_blank\"><img id=\"screen-picture\" "
+           "class=\"screen\" src=\"/screen.png\" alt=\"A picture of the kiosk's screen\" "
+           "data-every=\"" +
+           std::to_string(picture.every.count()) + "\"></a>" + caption +
+           "</p><form method=\"get\" action=\"/\" id=\"screen-now\"><button type=\"submit\" "
+           "name=\"picture\" value=\"now\">Take a picture now</button></form></section>";
+}
+
+std::string broker_html(const BrokerState& broker) {
+    // The state's look and words; what follows them is the kiosk's line, or why there is none.
+    const auto [look, words] = [&]() -> std::pair<const char*, const char*> {
+        switch (broker.link) {
+            case BrokerLink::connected:
+                return {"fine", "Connected"};
+            case BrokerLink::connecting:
+                return {"warn", "Connecting"};
+            case BrokerLink::not_connected:
+                return {"bad", "Not connected: the kiosk tries again by itself"};
+            case BrokerLink::off:
+                return {"bad", "Not connected: the kiosk has given up until it starts again"};
+            case BrokerLink::unknown:
+                return {"warn", "Unknown: the kiosk's lines about it cannot be had"};
+            case BrokerLink::not_set_up:
+                break;
+        }
+        return {"",
+                "Not set up: the kiosk has no room settings (room.txt), so it plays on its own"};
+    }();
+    std::string html = "<section id=\"broker\"><h2>The room's broker</h2><p class=\"state " +
+                       std::string(look) + "\" id=\"broker-state\">" + words + "</p>";
+    if (!broker.last_line.empty()) {
+        if (broker.link != BrokerLink::unknown) {
+            html += "<p class=\"small\">The kiosk's last line about it:</p>";
+        }
+        html += "<pre class=\"line\">" + escaped(broker.last_line) + "</pre>";
+    }
+    return html + "</section>";
+}
+
+// The signal as an operator reads it: below -75 dBm a network drops now and then.
+std::string signal_text(int dbm) {
+    const char* const word = dbm >= -55   ? "strong"
+                             : dbm >= -67 ? "good"
+                             : dbm >= -75 ? "weak"
+                                          : "very weak";
+    return "signal " + std::to_string(dbm) + " dBm (" + word + ")";
+}
+
+std::string wireless_html(const WirelessLink& link) {
+    std::string html = link.network ? escaped(*link.network) + " (" + escaped(link.device) + ")"
+                                    : escaped(link.device);
+    if (link.signal_dbm) {
+        const char* const look = *link.signal_dbm >= -67 ? "fine" : "warn";
+        html += ", <span class=\"" + std::string(look) + "\">" + signal_text(*link.signal_dbm) +
+                "</span>";
+    } else if (!link.network) {
+        html += ": <span class=\"bad\">on no network</span>";
+    }
+    return html;
+}
+
+std::string lines_html(const std::vector<std::string>& lines, const std::string& none) {
+    if (lines.empty()) {
+        return none;
+    }
+    std::string html = "<ul class=\"settings\">";
+    for (const std::string& line : lines) {
+        html += "<li>" + escaped(line) + "</li>";
+    }
+    return html + "</ul>";
+}
+
 }  // namespace
 
 std::string size_text(std::uintmax_t bytes) {
@@ -119,28 +201,31 @@ std::string login_view(const std::string& machine_name, const std::string& probl
     return whole_page("Log in: Velkorand kiosk " + machine_name, body);
 }
 
-std::string status_view(const StatusView& view) {
-    const MachineFacts& machine = view.machine;
-    std::string body = "<header><h1>Velkorand kiosk " + escaped(machine.name) + "</h1>" +
-                       action_button("/logout", "Log out", view.token, "") + "</header>";
-    if (!view.notice.empty()) {
-        body += "<p class=\"notice\" id=\"notice\">" + escaped(view.notice) + "</p>";
-    }
+namespace {
 
-    body += "<section id=\"kiosk\"><h2>The kiosk</h2><dl>";
+// First what a game master asks first: is the kiosk on the screen.
+std::string kiosk_html(const StatusView& view) {
+    std::string body = "<section id=\"kiosk\"><h2>The kiosk</h2>";
     if (view.screen.known) {
-        body += definition(
-            "On the screen",
-            view.screen.since
-                ? "<span class=\"fine\">since " + escaped(*view.screen.since) + " (" +
-                      duration_text(view.screen.for_how_long) + ")</span>"
-                : std::string("<span class=\"bad\">not now: the kiosk is starting, or cannot "
-                              "start (see the log below)</span>"));
+        body += view.screen.since
+                    ? "<p class=\"state fine\" id=\"on-screen\">On the screen since " +
+                          escaped(*view.screen.since) + " (" +
+                          duration_text(view.screen.for_how_long) + ")</p>"
+                    : std::string(
+                          "<p class=\"state bad\" id=\"on-screen\">Not on the screen: "
+                          "the kiosk is starting, or cannot start (see the log "
+                          "below)</p>");
     }
-    body += definition("Version", escaped(view.version));
+    body += "<dl>" + definition("Version", escaped(view.version));
     for (const FileOnDisk& entry : view.files) {
         if (entry.file->kind == FileKind::data) {
-            body += definition("Data file", report_or_note(entry, false, "no in.txt"));
+            std::string data = report_or_note(entry, false, "no in.txt");
+            if (entry.report && !entry.report->findings.empty()) {
+                data +=
+                    "<p class=\"small\"><a href=\"#file-in.txt\">Its findings, line by "
+                    "line</a></p>";
+            }
+            body += definition("Data file", data);
         }
         if (entry.file->kind == FileKind::logo) {
             std::string logo = report_or_note(entry, false, "no brevolt.png");
@@ -169,32 +254,41 @@ std::string status_view(const StatusView& view) {
         }
         body += "</div>";
     }
-    body += "</section>";
+    return body + "</section>";
+}
 
-    body += "<section id=\"files\"><h2>The operator's files</h2>";
-    for (const FileOnDisk& entry : view.files) {
-        body += file_html(entry, view.token);
-    }
-    body += "</section>";
-
+std::string machine_html(const StatusView& view) {
+    const MachineFacts& machine = view.machine;
     std::string addresses;
     for (const std::string& address : machine.addresses) {
         addresses += (addresses.empty() ? "" : "<br>") + escaped(address);
     }
+    std::string body = "<section id=\"machine\"><h2>The machine</h2><dl>" +
+                       definition("Name", escaped(machine.name)) +
+                       definition("Addresses", addresses.empty() ? "none" : addresses);
+    for (const WirelessLink& link : machine.wireless) {
+        body += definition("Wi-Fi", wireless_html(link));
+    }
     body +=
-        "<section id=\"machine\"><h2>The machine</h2><dl>" +
-        definition("Name", escaped(machine.name)) +
-        definition("Addresses", addresses.empty() ? "none" : addresses) +
-        definition("Time", escaped(machine.local_time)) +
-        definition("Time zone", escaped(machine.time_zone)) +
+        definition("Time", escaped(machine.local_time) + "<br>" + escaped(machine.time_zone)) +
         definition("Since power-on", machine.since_power_on ? duration_text(*machine.since_power_on)
                                                             : std::string("unknown")) +
         definition("Root file system", !machine.root_read_only   ? std::string("unknown")
                                        : *machine.root_read_only ? std::string("read-only")
-                                                                 : std::string("writable")) +
-        "</dl></section>";
+                                                                 : std::string("writable"));
+    if (view.settings_applied) {
+        body += definition("Settings as applied", lines_html(*view.settings_applied, "none"));
+    }
+    if (view.settings_refused && !view.settings_refused->empty()) {
+        body +=
+            definition("Settings not used",
+                       "<div class=\"warn\">" + lines_html(*view.settings_refused, "") + "</div>");
+    }
+    return body + "</dl></section>";
+}
 
-    body += "<section id=\"log\"><h2>The log</h2>";
+std::string log_html(const StatusView& view) {
+    std::string body = "<section id=\"log\"><h2>The log</h2>";
     if (view.can_download_journal) {
         body +=
             "<p><a href=\"/journal.txt\" download>Download the whole log of this start</a> "
@@ -204,11 +298,41 @@ std::string status_view(const StatusView& view) {
         body += "<p>No log is set up for this page.</p>";
     }
     for (const LogExcerpt& log : view.logs) {
-        body += "<p class=\"small\">" + escaped(log.title) + "</p><pre>" + escaped(log.lines) +
-                "</pre>";
+        body += "<p class=\"small\">" + escaped(log.title) + "</p><pre class=\"log\">" +
+                escaped(log.lines) + "</pre>";
     }
-    body += "</section>";
-    return whole_page("Velkorand kiosk " + machine.name, body);
+    return body + "</section>";
+}
+
+}  // namespace
+
+// In the order a game master reads it: the kiosk on the screen or not, the screen itself, the
+// room's broker, the machine; on a wide screen the picture beside them. Then the files and the
+// log.
+std::string status_view(const StatusView& view) {
+    const MachineFacts& machine = view.machine;
+    std::string body = "<header><h1>Velkorand kiosk " + escaped(machine.name) + "</h1>" +
+                       action_button("/logout", "Log out", view.token, "") + "</header>";
+    if (!view.notice.text.empty()) {
+        body += "<p class=\"" + std::string(view.notice.problem ? "problem" : "notice") +
+                "\" id=\"notice\">" + escaped(view.notice.text) + "</p>";
+    }
+    body += view.picture.shown ? "<div class=\"overview\">" : "<div>";
+    body += kiosk_html(view);
+    if (view.picture.shown) {
+        body += picture_html(view.picture);
+    }
+    if (view.broker) {
+        body += broker_html(*view.broker);
+    }
+    body += machine_html(view) + "</div>";
+
+    body += "<section id=\"files\"><h2>The operator's files</h2>";
+    for (const FileOnDisk& entry : view.files) {
+        body += file_html(entry, view.token);
+    }
+    body += "</section>" + log_html(view);
+    return whole_page("Velkorand kiosk " + machine.name, body, true, view.picture.shown);
 }
 
 std::string check_view(const OperatorFile& file, std::uintmax_t size, const FileReport& report,
