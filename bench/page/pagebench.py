@@ -66,7 +66,8 @@ PATIENCE = 300
 class Page:
     """velkorand-page on 127.0.0.1 at a free port, serving `folder`."""
 
-    def __init__(self, command, folder, state, priority, restart_pipe=None, cgroup=None):
+    def __init__(self, command, folder, state, priority, restart_pipe=None, cgroup=None,
+                 shown_file=None):
         self.port = free_port()
         self.host = f"127.0.0.1:{self.port}"
         password_file = os.path.join(state, "password")
@@ -80,6 +81,8 @@ class Page:
                           f"--password-file={password_file}", f"--log=tail -n 200 {log}"]
         if restart_pipe:
             argv.append(f"--restart-kiosk={ASK_RESTART} {restart_pipe}")
+        if shown_file:
+            argv.append(f"--shown-file={shown_file}")
         for path in (folder, state):
             if " " in path:
                 raise kp.HarnessError(f"the page's commands are split at spaces: {path!r} has one")
@@ -280,14 +283,20 @@ def startup_figure(args, xs, state, results):
     if group and group.path:
         modes.insert(2, "page on, as its unit in an idle cgroup")
     samples = {mode: [] for mode in modes}
+    # As on the machine: the kiosk says when it is on the screen, and the page waits for that
+    # before it checks the files.
+    shown = os.path.join(state, "shown")
+    xs.env["VELKORAND_KIOSK_SHOWN_FILE"] = shown
     try:
         for rnd in range(args.runs + 1):  # round 0 warms the caches and is not recorded
             for k in range(len(modes)):
                 mode = modes[(rnd + k) % len(modes)]
                 page = None
+                if os.path.exists(shown):
+                    os.remove(shown)
                 if mode != "page off":
                     page = Page(args.page, folder, state, "unit" if "unit" in mode else "normal",
-                                cgroup=group.path if "cgroup" in mode else None)
+                                cgroup=group.path if "cgroup" in mode else None, shown_file=shown)
                 try:
                     kiosk = xs.start_kiosk(args.kiosk, folder, timeout=PATIENCE)
                     page_cpu = cpu_ms(page.pid) if page else None
@@ -302,6 +311,7 @@ def startup_figure(args, xs, state, results):
                 if rnd:
                     samples[mode].append({"s": kiosk.startup_s, "page_cpu_ms": page_cpu, "hwm_kib": hwm})
     finally:
+        del xs.env["VELKORAND_KIOSK_SHOWN_FILE"]
         if group:
             group.remove()
     off = kp.summary([s["s"] for s in samples["page off"]])[0]
