@@ -11,7 +11,7 @@
 # again; a hung cage is noticed and one crashing with the graphics card's renderer is followed by
 # one in software; a start-up dialog comes up readable and takes a tap; the machine's own page is
 # off without a password, and with one it lets the operator in, for an account of its own at the
-# lowest priority, takes an in.txt that the kiosk starts again with, and restarts the machine; an
+# lowest priority, the screen's picture comes from a socket the page's account's alone, takes an in.txt that the kiosk starts again with, and restarts the machine; an
 # upgrade restarts the session, apt remove stops it and turns it off, and apt purge leaves no
 # unit, account or process behind. Needs root.
 #
@@ -92,7 +92,7 @@ text_of() {
 }
 
 check "apt installs both .debs" in_container sh -c \
-    "apt-get update -qq && apt-get install -y -qq --no-install-recommends systemd-sysv grim \
+    "apt-get update -qq && apt-get install -y -qq --no-install-recommends systemd-sysv \
      /var/tmp/debs/$(basename "$kiosk_deb") /var/tmp/debs/$(basename "$session_deb") >/dev/null"
 check "installed, the session is not turned on" \
     test "$(in_container systemctl is-enabled "$unit")" = disabled
@@ -230,6 +230,38 @@ check "a wrong password is refused" "$page_client" "$page_url" "$page_password" 
 check "the right one lets the operator in, the status showing the records" \
     grep -qF "12 records, read as utf-8" "$work/status.html"
 check "and the kiosk's log of this boot" grep -qF "Loaded 12 entries from data file" "$work/status.html"
+# The screen's picture for the page, from a socket only the page's account may open: one PNG for
+# each connection, read here with perl (the root has no python), as the account given.
+screen_socket=/run/velkorand-kiosk-screen/picture.sock
+picture_as() {  # account, file
+    in_machine setpriv --reuid="$1" --regid="$(in_machine id -g "$1")" --clear-groups perl -MIO::Socket::UNIX -e \
+        '$s = IO::Socket::UNIX->new(Peer => $ARGV[0]) or die "$!\n"; binmode STDOUT;
+         print $_ while sysread($s, $_, 65536)' "$screen_socket" >"$2"
+}
+check "the screen's socket, the page's account's alone" \
+    test "$(in_machine stat -c '%U %a' "$screen_socket")" = "velkorand-page 600"
+wait_for 20 kiosk_shown
+asked=$(date +%s.%N)
+check "the page's account gets the screen's picture from it" picture_as velkorand-page "$work/picture.png"
+echo "the screen's picture taken in $(awk -v a="$asked" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f s", b - a }')," \
+    "$(stat -c %s "$work/picture.png") bytes"
+screen_to "$work/screen.png"
+check "the kiosk in it" test "$(pixels_of "$work/picture.png" "$logo_blue")" -gt 10000
+read -r width height < <(identify -format '%w %h' "$work/screen.png")
+check "a PNG the size of the screen" \
+    test "$(identify -format '%m %w %h' "$work/picture.png")" = "PNG $width $height"
+# The entry's blinking cursor may differ: under a hundredth of the screen's pixels may.
+differing=$(compare -metric AE -fuzz 10% "$work/picture.png" "$work/screen.png" null: 2>&1)
+check "showing what the screen shows ($differing pixels differ)" \
+    awk -v differing="$differing" -v most=$((width * height / 100)) \
+    'BEGIN { exit !(differing ~ /^[0-9.e+]+$/ && differing + 0 < most) }'
+if [[ -n ${SCREENSHOTS:-} ]]; then cp "$work/picture.png" "$SCREENSHOTS/$release-picture.png"; fi
+check "the kiosk's account may not open it" not picture_as velkorand-kiosk "$work/refused.png"
+check "nor another's" not picture_as nobody "$work/refused.png"
+check "the page shows the screen's picture" grep -qF 'id="screen-picture"' "$work/status.html"
+check "and serves it, a PNG the size of the screen" eval \
+    '"$page_client" "$page_url" "$page_password" screen "$work/page-picture.png" &&
+     test "$(identify -format "%m %w %h" "$work/page-picture.png")" = "PNG $width $height"'
 # The page's sandbox is no read-only disk, nor a machine without addresses.
 check "the machine's root file system writable" \
     grep -qF "<dt>Root file system</dt><dd>writable</dd>" "$work/status.html"
@@ -275,6 +307,8 @@ online() { [[ $(retained_status machine/kiosk) == '{"online":true,"records":12}'
 check "restarted with room settings, the session's kiosk is online at the broker" wait_for 20 online
 check "where its settings came from, in the journal" journal_has \
     "Room settings from /etc/velkorand-kiosk/room.txt: broker 127.0.0.1, port $port, topic machine/kiosk"
+check "and the page says it is connected" eval \
+    '"$page_client" "$page_url" "$page_password" status | grep -qF "id=\"broker-state\">Connected<"'
 mosquitto_sub -h 127.0.0.1 -p "$port" -t machine/kiosk/search -C 1 -W 30 >"$work/search" 2>&1 &
 listener=$!
 wait_for 20 kiosk_shown
