@@ -322,6 +322,10 @@ check "its page off, and how to turn it on" grep -qF "set PAGE_PASSWORD= in /etc
 # once, as the session's next try would.
 on_machine "sed -i 's/^PAGE_PASSWORD=.*/PAGE_PASSWORD=notice/' $options && systemctl start velkorand-kiosk-page"
 check "the page turned on" wait_for 30 on_machine systemctl is-active --quiet velkorand-kiosk-page
+# Nice and the idle scheduler rank the page only within its own service; its control group
+# marked idle ranks it below the kiosk's session.
+check "the page's control group marked idle" \
+    on_machine grep -qx 1 /sys/fs/cgroup/system.slice/velkorand-kiosk-page.service/cpu.idle
 on_machine "RUNTIME_DIRECTORY=/run/velkorand-kiosk-session /usr/libexec/velkorand-kiosk-session/console-notice \
     show 'The kiosk ended before it was on the screen.' 3 now <>/dev/tty1"
 console_to "$work/console-page.txt"
