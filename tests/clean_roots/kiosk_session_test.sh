@@ -10,8 +10,8 @@
 # its keys, a record typed and the buttons tapped without a second move, and on the same spot
 # again; a hung cage is noticed and one crashing with the graphics card's renderer is followed by
 # one in software; a start-up dialog comes up readable and takes a tap; the machine's own page is
-# off without a password, and with one it lets the operator in, for an account of its own at the
-# lowest priority, the screen's picture comes from a socket the page's account's alone, takes an in.txt that the kiosk starts again with, and restarts the machine; an
+# off without a password, and with one it lets the operator in (also in a real browser, where a
+# bad in.txt is shown and kept out), for an account of its own at the lowest priority, the screen's picture comes from a socket the page's account's alone, takes an in.txt that the kiosk starts again with, and restarts the machine; an
 # upgrade restarts the session, apt remove stops it and turns it off, and apt purge leaves no
 # unit, account or process behind. Needs root.
 #
@@ -293,6 +293,25 @@ check "the page stayed up through it" \
     test "$(in_machine systemctl show --property=MainPID --value "$page")" = "$page_process"
 check "the kiosk's folder still closed to others" \
     test "$(stat -c %a "$root/etc/velkorand-kiosk") $(stat -c %a "$root/etc/velkorand-kiosk/in.txt")" = "775 644"
+# The same page in a real browser, as on the operator's laptop (Debian's chromium on the host,
+# which the booted root shares the network with).
+page_step() { /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/../page/booted_page.py" "$page_url" "$work" "$@"; }
+check "in a browser: a wrong password refused, then the right one lets the operator in" \
+    page_step login "${page_password}x" "$page_password"
+check "the status: the page's records, the room not set up, the kiosk's log" \
+    page_step shows "2 records, read as utf-8" "Not set up" "Loaded 2 entries from data file"
+check "the screen's picture" page_step screen "$work/browser-picture.png"
+printf '%s\r\n' "Anna de Vries,Nederland,Utrecht,Een record." "Piet,Belgie" >"$work/bad-in.txt"
+check "an in.txt with a bad line: its problem shown, the kiosk's kept" \
+    page_step refused in.txt "$work/bad-in.txt" "line 2: skipped: 2 fields"
+check "and the file in place unchanged" cmp -s "$work/in.txt" "$root/etc/velkorand-kiosk/in.txt"
+check "the guards: other sites, no token, other paths, a file over the cap" page_step guards
+dpkg-deb --fsys-tarfile "$kiosk_deb" | tar -xO ./etc/velkorand-kiosk/in.txt >"$work/shipped-in.txt"
+check "the shipped in.txt taken back in the browser" page_step take in.txt "$work/shipped-in.txt"
+last_loaded() { in_machine journalctl -t velkorand-kiosk --no-pager -o cat | grep '^Loaded [0-9]* entries' | tail -n 1; }
+check "the kiosk started again with it" \
+    wait_for 20 eval '[[ $(last_loaded) == "Loaded 12 entries from data file" ]]'
+check "and on the screen" wait_for 20 kiosk_shown
 dpkg-deb --fsys-tarfile "$kiosk_deb" | tar -xO ./etc/velkorand-kiosk/in.txt \
     >"$root/etc/velkorand-kiosk/in.txt"
 
