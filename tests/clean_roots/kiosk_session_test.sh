@@ -11,8 +11,9 @@
 # again; a hung cage is noticed and one crashing with the graphics card's renderer is followed by
 # one in software; a start-up dialog comes up readable and takes a tap; the machine's own page is
 # off without a password, and with one it lets the operator in (also in a real browser, where a
-# bad in.txt is shown and kept out), for an account of its own at the lowest priority, the screen's picture comes from a socket the page's account's alone, takes an in.txt that the kiosk starts again with, and restarts the machine; an
-# upgrade restarts the session, apt remove stops it and turns it off, and apt purge leaves no
+# bad in.txt is shown and kept out), for an account of its own at the lowest priority, the
+# screen's picture comes from a socket the page's account's alone, takes an in.txt that the
+# kiosk starts again with, and restarts the machine; an upgrade restarts the session, apt remove stops it and turns it off, and apt purge leaves no
 # unit, account or process behind. Needs root.
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
