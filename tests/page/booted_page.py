@@ -11,6 +11,7 @@ Steps:
   screen FILE              the screen's picture, /screen.png with the session's cookie, saved
   refused NAME FILE PHRASE an upload the page shows the problem of and cannot take; kept as it is
   take NAME FILE [PHRASE]  an upload taken on confirm: "The new NAME is in place.", or PHRASE
+  download NAME FILE       the operator's file NAME downloads, the same bytes as FILE
   guards                   POSTs from another site or without the token, paths outside the
                            operator's files, and an upload over the cap, all refused
   screenshot FILE          a picture of the status at a desktop's width, for the guide
@@ -198,6 +199,16 @@ def click_when_there(driver, label):
     button.click()
 
 
+def download(page, name, path):
+    status, headers, content = page.request(
+        "GET", f"/files/{name}", {"Cookie": f"{COOKIE}={page.session()['cookie']}"})
+    with open(path, "rb") as expected:
+        same = content == expected.read()
+    check(f"{name} downloads, as it is on the machine",
+          status == 200 and "attachment" in headers.get("Content-Disposition", "") and same,
+          f"{status} {content[:80]!r}")
+
+
 def guards(page):
     saved = page.session()
     session = f"{COOKIE}={saved['cookie']}"
@@ -278,7 +289,7 @@ def closed(page):
 
 
 STEPS = {"login": login, "shows": shows_all, "screen": screen, "refused": refused,
-         "take": take, "guards": guards, "screenshot": screenshot, "closed": closed}
+         "take": take, "download": download, "guards": guards, "screenshot": screenshot, "closed": closed}
 
 
 def main():
