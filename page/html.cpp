@@ -29,12 +29,12 @@ std::string escaped(std::string_view text) {
     return safe;
 }
 
-std::string whole_page(std::string_view title, std::string_view body) {
+std::string whole_page(std::string_view title, std::string_view body, bool with_script) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>" +
-           escaped(title) +
-           "</title>\n<link rel=\"stylesheet\" href=\"/style.css\">\n</head>\n<body>\n" +
+           escaped(title) + "</title>\n<link rel=\"stylesheet\" href=\"/style.css\">\n" +
+           (with_script ? "<script src=\"/page.js\" defer></script>\n" : "") + "</head>\n<body>\n" +
            std::string(body) + "\n</body>\n</html>\n";
 }
 
@@ -58,6 +58,9 @@ pre { background: #1d1d1f; color: #e8e8e8; padding: 0.5rem; border-radius: 0.3re
       overflow: auto; max-height: 24rem; font-size: 0.8rem; white-space: pre-wrap;
       overflow-wrap: anywhere; }
 ul.findings { margin: 0.3rem 0; padding-left: 1.2rem; }
+ul.settings { margin: 0; padding: 0; list-style: none; font-family: ui-monospace, Consolas, monospace;
+              font-size: 0.85rem; }
+pre.line { max-height: none; margin: 0.2rem 0 0; }
 .notice { background: #e6f4ea; border-left: 4px solid #1e8e3e; padding: 0.5rem 0.75rem; }
 .problem { background: #fdecea; border-left: 4px solid #c5221f; padding: 0.5rem 0.75rem; }
 .fine { color: #1e8e3e; }
@@ -80,6 +83,98 @@ input[type=password] { font: inherit; padding: 0.45rem; width: 100%; max-width: 
                        border: 1px solid #888; border-radius: 0.3rem; }
 input[type=file] { font: inherit; max-width: 100%; }
 img.logo { max-width: 100%; height: auto; background: #fff; border: 1px solid #ddd; }
+img.screen { display: block; width: 100%; height: auto; min-height: 3rem; background: #000;
+             border-radius: 0.3rem; }
+)";
+
+const char* const page_script =
+    R"(// A new picture of the screen every five seconds while the page is in view, and one at once
+// when asked; the answer's own words when there is none.
+"use strict";
+(function () {
+    var picture = document.getElementById("screen-picture");
+    var caption = document.getElementById("screen-caption");
+    var now = document.getElementById("screen-now");
+    if (!picture || !caption || !window.fetch || !window.URL) {
+        return;
+    }
+    var seconds = Number(picture.getAttribute("data-every")) || 5;
+    var shown = null;
+    var busy = false;
+    var timer = null;
+    var ended = false;
+
+    function later() {
+        clearTimeout(timer);
+        if (!ended) {
+            timer = setTimeout(take, seconds * 1000);
+        }
+    }
+    function say(text, bad) {
+        caption.textContent = text;
+        caption.className = bad ? "small bad" : "small";
+    }
+    function show(blob) {
+        var address = URL.createObjectURL(blob);
+        picture.onload = function () {
+            if (shown) {
+                URL.revokeObjectURL(shown);
+            }
+            shown = address;
+        };
+        picture.src = address;
+        say("Taken at " + new Date().toLocaleTimeString() + "; a new one every " +
+            (seconds === 1 ? "second" : seconds + " seconds") + " while this page is open.",
+            false);
+    }
+    function take() {
+        if (busy) {
+            return;
+        }
+        if (document.visibilityState === "hidden") {
+            later();
+            return;
+        }
+        busy = true;
+        fetch("/screen.png", {cache: "no-store", credentials: "same-origin"})
+            .then(function (response) {
+                var type = response.headers.get("Content-Type") || "";
+                if (response.ok && type.indexOf("image/png") === 0) {
+                    return response.blob().then(show);
+                }
+                if (response.ok) {
+                    ended = true;
+                    say("Your session has ended: reload the page and log in again.", true);
+                    return null;
+                }
+                return response.text().then(function (text) { say(text, true); });
+            })
+            .catch(function () { say("The page cannot be reached.", true); })
+            .then(function () {
+                busy = false;
+                later();
+            });
+    }
+
+    // A picture the browser could not load: the page asks again, and hears why.
+    picture.addEventListener("error", function () {
+        if (!shown) {
+            take();
+        }
+    });
+    if (now) {
+        now.addEventListener("submit", function (event) {
+            event.preventDefault();
+            take();
+        });
+    }
+    document.addEventListener("visibilitychange", function () {
+        if (document.visibilityState === "visible") {
+            take();
+        }
+    });
+    later();
+})();
 )";
 
 }  // namespace kiosk::page

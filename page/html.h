@@ -9,10 +9,13 @@ namespace kiosk::page {
 std::string escaped(std::string_view text);
 
 // A whole page: `body` (HTML) under `title`, with the page's own style sheet and nothing from
-// elsewhere, one column that fits a phone's screen.
-std::string whole_page(std::string_view title, std::string_view body);
+// elsewhere, one column that fits a phone's screen; with the page's own script where it has a
+// picture of the screen to keep new.
+std::string whole_page(std::string_view title, std::string_view body, bool with_script = false);
 
 // The page's style sheet, served at /style.css.
 extern const char* const style_sheet;
+// The page's script, served at /page.js: the picture of the screen kept new.
+extern const char* const page_script;
 
 }  // namespace kiosk::page

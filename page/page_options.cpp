@@ -24,6 +24,16 @@ checks as the kiosk reads them before it takes them. Without a password it stays
   --journal=COMMAND         prints the whole log of this start, offered as a download
   --shown-file=FILE         the file the kiosk makes once it is on the screen (the session's
                             VELKORAND_KIOSK_SHOWN_FILE), for the time it has been there
+  --screen-socket=PATH      a Unix socket whose every connection answers with a PNG picture of
+                            the screen, shown on the status
+  --picture-every=SECONDS   a new picture while the status is open, every SECONDS (default 5)
+  --staged=FOLDER           with --take-socket: where the machine's files are not the page's to
+  --take-socket=PATH        write, a confirmed upload is put in FOLDER, and the service at the
+                            Unix socket PATH, sent its name, puts it in place
+  --settings-applied=FILE   the machine's settings as applied, a NAME=value line each
+  --settings-refused=FILE   the lines of the machine's settings that could not be used
+  --broker-log=COMMAND      prints the kiosk's lines about the room's broker, the newest last,
+                            for whether the kiosk is connected to it
 
 A COMMAND is a program and its arguments separated by spaces, run without a shell.
 )";
@@ -100,6 +110,20 @@ PageOptions parse_page_options(const std::vector<std::string>& arguments,
             options.journal = words(value);
         } else if (key == "--shown-file") {
             options.shown_file = value;
+        } else if (key == "--screen-socket") {
+            options.screen_socket = value;
+        } else if (key == "--picture-every") {
+            options.picture_every = std::chrono::seconds(number(value, 1, 3600, key));
+        } else if (key == "--staged") {
+            options.staged = value;
+        } else if (key == "--take-socket") {
+            options.take_socket = value;
+        } else if (key == "--settings-applied") {
+            options.settings_applied = value;
+        } else if (key == "--settings-refused") {
+            options.settings_refused = value;
+        } else if (key == "--broker-log") {
+            options.broker_log = words(value);
         } else {
             throw OptionsError("unknown option " + argument);
         }
@@ -109,6 +133,9 @@ PageOptions parse_page_options(const std::vector<std::string>& arguments,
     }
     if (options.files.empty()) {
         throw OptionsError("--files=FOLDER is needed");
+    }
+    if (options.staged.empty() != options.take_socket.empty()) {
+        throw OptionsError("--staged=FOLDER and --take-socket=PATH go together");
     }
     return options;
 }

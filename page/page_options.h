@@ -20,6 +20,16 @@ struct PageOptions {
     std::vector<std::vector<std::string>> logs;  // each prints log lines, the newest last
     std::vector<std::string> journal;            // prints the whole log of this start
     std::filesystem::path shown_file;            // made by the kiosk once it is on the screen
+    std::filesystem::path screen_socket;         // answers each connection with a PNG of the screen
+    std::chrono::seconds picture_every{5};       // a new picture while the page is open
+    // Where the machine's own files are not the page's to write: a confirmed upload is put in
+    // `staged`, and the service at `take_socket` puts it in place.
+    std::filesystem::path staged;
+    std::filesystem::path take_socket;
+    // The machine's settings as it applied them, and the lines of them it could not use.
+    std::filesystem::path settings_applied;
+    std::filesystem::path settings_refused;
+    std::vector<std::string> broker_log;  // prints the kiosk's lines about the room's broker
     std::chrono::seconds idle_limit{30 * 60};
 };
 

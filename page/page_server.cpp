@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "page/html.h"
+#include "page/machine_settings.h"
 #include "page/request_guard.h"
+#include "page/staged_take.h"
 #include "platform/child_process.h"
 #include "platform/listening_socket.h"
 #include "platform/replace_file.h"
@@ -135,7 +137,10 @@ PageServer::PageServer(PageOptions options)
     : options_(std::move(options)),
       server_(std::make_unique<httplib::Server>()),
       sessions_(options_.idle_limit),
-      reports_(options_.files) {
+      reports_(options_.files),
+      screen_pictures_(options_.screen_socket.empty()
+                           ? nullptr
+                           : std::make_unique<ScreenPictures>(options_.screen_socket)) {
     httplib::Server& server = *server_;
     // The largest body read at all; each route's own cap is checked before the body is read.
     server.set_payload_max_length(largest_upload_cap() + form_overhead);
@@ -153,8 +158,9 @@ PageServer::PageServer(PageOptions options)
             response.set_header("X-Frame-Options", "DENY");
             response.set_header("Referrer-Policy", "same-origin");
             response.set_header("Content-Security-Policy",
-                                "default-src 'none'; style-src 'self'; img-src 'self'; "
-                                "form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+                                "default-src 'none'; style-src 'self'; script-src 'self'; "
+                                "img-src 'self' blob:; connect-src 'self'; form-action 'self'; "
+                                "frame-ancestors 'none'; base-uri 'none'");
             return refused_before_reading(request, response)
                        ? httplib::Server::HandlerResponse::Handled
                        : httplib::Server::HandlerResponse::Unhandled;
@@ -169,6 +175,20 @@ PageServer::PageServer(PageOptions options)
 
     server.Get("/style.css", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(style_sheet, "text/css; charset=utf-8");
+    });
+    server.Get("/page.js", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(page_script, "text/javascript; charset=utf-8");
+    });
+    server.Get("/screen.png", [this](const httplib::Request& request, httplib::Response& response) {
+        if (!caller(request)) {
+            see_other(response, "/login");
+        } else if (!screen_pictures_) {
+            response.status = 404;
+            response.set_content("This page was not given a way to take a picture of the screen.",
+                                 "text/plain; charset=utf-8");
+        } else {
+            send_screen_picture(response);
+        }
     });
     server.Get("/", [this](const httplib::Request& request, httplib::Response& response) {
         if (const auto who = caller(request)) {
@@ -476,9 +496,20 @@ void PageServer::show_status(const Caller& caller, httplib::Response& response) 
     for (const OperatorFile& file : operator_files()) {
         view.files.push_back(file_on_disk(file));
     }
+    if (!options_.broker_log.empty()) {
+        view.broker =
+            broker_state(run_program(options_.broker_log, log_bytes, command_time_limit).output);
+    }
+    view.settings_applied = settings_lines(options_.settings_applied);
+    view.settings_refused = settings_lines(options_.settings_refused);
     for (const auto& command : options_.logs) {
         const ChildResult result = run_program(command, log_bytes, command_time_limit);
         view.logs.push_back({joined(command), last_lines(result.output, log_lines)});
+    }
+    if (screen_pictures_) {
+        view.picture.shown = true;
+        view.picture.every = options_.picture_every;
+        view.picture.last_problem = screen_pictures_->last_problem();
     }
     view.can_restart_kiosk = !options_.restart_kiosk.empty();
     view.can_restart_machine = !options_.restart_machine.empty();
@@ -486,6 +517,17 @@ void PageServer::show_status(const Caller& caller, httplib::Response& response) 
     view.notice = sessions_.take_notice(caller.id);
     view.token = caller.token;
     send_html(response, 200, status_view(view));
+}
+
+void PageServer::send_screen_picture(httplib::Response& response) {
+    const ScreenPicture picture = screen_pictures_->take();
+    if (picture.png.empty()) {
+        response.status = 503;
+        response.set_content("The picture cannot be had: " + picture.problem + '.',
+                             "text/plain; charset=utf-8");
+        return;
+    }
+    response.set_content(picture.png, "image/png");
 }
 
 void PageServer::send_file(const OperatorFile& file, httplib::Response& response,
@@ -591,16 +633,24 @@ void PageServer::take_upload(const httplib::Request& request, httplib::Response&
         return;
     }
     const std::string name(file->name);
-    try {
+    const std::string_view bytes(held->bytes.data(), held->bytes.size());
+    std::string problem;
+    {
         const std::lock_guard lock(write_mutex_);
-        replace_file(options_.files, name,
-                     std::string_view(held->bytes.data(), held->bytes.size()));
-    } catch (const std::exception& error) {
-        log_line("could not write " + name + ": " + error.what());
+        if (!options_.take_socket.empty()) {
+            problem = take_through_service(options_.staged, options_.take_socket, name, bytes);
+        } else {
+            try {
+                replace_file(options_.files, name, bytes);
+            } catch (const std::exception& error) {
+                problem = error.what();
+            }
+        }
+    }
+    if (!problem.empty()) {
+        log_line("could not write " + name + ": " + problem);
         sessions_.set_notice(who->id, "The kiosk keeps its " + name +
-                                          ": writing the new one "
-                                          "failed (" +
-                                          error.what() + ").");
+                                          ": writing the new one failed (" + problem + ").");
         see_other(response, "/");
         return;
     }

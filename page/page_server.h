@@ -8,6 +8,7 @@
 #include "page/file_reports.h"
 #include "page/login_throttle.h"
 #include "page/page_options.h"
+#include "page/screen_picture.h"
 #include "page/sessions.h"
 #include "page/views.h"
 
@@ -50,6 +51,7 @@ private:
     void log_in(const httplib::Request& request, httplib::Response& response);
     void show_status(const Caller& caller, httplib::Response& response);
     void send_file(const OperatorFile& file, httplib::Response& response, bool as_download);
+    void send_screen_picture(httplib::Response& response);
     void check_upload(const httplib::Request& request, httplib::Response& response,
                       const httplib::ContentReader& content_reader);
     void take_upload(const httplib::Request& request, httplib::Response& response);
@@ -64,6 +66,8 @@ private:
     std::mutex write_mutex_;  // one file written at a time
 
     FileReports reports_;
+    std::unique_ptr<ScreenPictures>
+        screen_pictures_;  // where the page is given the screen's socket
 };
 
 }  // namespace kiosk::page

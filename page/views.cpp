@@ -93,6 +93,89 @@ std::string file_html(const FileOnDisk& entry, const std::string& token) {
     return html + "</div>";
 }
 
+// The picture is loaded after the page, by the browser, so that the page never waits for it; the
+// page's script takes a new one every few seconds, and the button takes one without the script,
+// the page shown again.
+std::string picture_html(const PictureState& picture) {
+    const std::string caption =
+        picture.last_problem.empty()
+            ? std::string("<p class=\"small\" id=\"screen-caption\">What the screen shows now.")
+            : "<p class=\"small bad\" id=\"screen-caption\">The last picture could not be had: " +
+                  escaped(picture.last_problem) + '.';
+    return "<section id=\"screen\"><h2>The screen now</h2>"
+           "<a href=\"/screen.png\" target=\"_blank\"><img id=\"screen-picture\" "
+           "class=\"screen\" src=\"/screen.png\" alt=\"A picture of the kiosk's screen\" "
+           "data-every=\"" +
+           std::to_string(picture.every.count()) + "\"></a>" + caption +
+           "</p><form method=\"get\" action=\"/\" id=\"screen-now\"><button type=\"submit\" "
+           "name=\"picture\" value=\"now\">Take a picture now</button></form></section>";
+}
+
+std::string broker_html(const BrokerState& broker) {
+    std::string state;
+    switch (broker.link) {
+        case BrokerLink::connected:
+            state = "<p class=\"fine\" id=\"broker-state\">Connected</p>";
+            break;
+        case BrokerLink::connecting:
+            state = "<p class=\"warn\" id=\"broker-state\">Connecting</p>";
+            break;
+        case BrokerLink::not_connected:
+            state =
+                "<p class=\"bad\" id=\"broker-state\">Not connected: the kiosk tries again by "
+                "itself</p>";
+            break;
+        case BrokerLink::off:
+            state =
+                "<p class=\"bad\" id=\"broker-state\">Not connected: the kiosk has given up until "
+                "it starts again</p>";
+            break;
+        case BrokerLink::not_set_up:
+            state =
+                "<p id=\"broker-state\">Not set up: the kiosk has no room settings (room.txt), so "
+                "it plays on its own</p>";
+            break;
+    }
+    if (!broker.last_line.empty()) {
+        state += "<p class=\"small\">The kiosk's last line about it:</p><pre class=\"line\">" +
+                 escaped(broker.last_line) + "</pre>";
+    }
+    return "<section id=\"broker\"><h2>The room's broker</h2>" + state + "</section>";
+}
+
+// The signal as an operator reads it: below -75 dBm a network drops now and then.
+std::string signal_text(int dbm) {
+    const char* const word = dbm >= -55   ? "strong"
+                             : dbm >= -67 ? "good"
+                             : dbm >= -75 ? "weak"
+                                          : "very weak";
+    return "signal " + std::to_string(dbm) + " dBm (" + word + ")";
+}
+
+std::string wireless_html(const WirelessLink& link) {
+    std::string html = link.network ? escaped(*link.network) + " (" + escaped(link.device) + ")"
+                                    : escaped(link.device);
+    if (link.signal_dbm) {
+        const char* const look = *link.signal_dbm >= -67 ? "fine" : "warn";
+        html += ", <span class=\"" + std::string(look) + "\">" + signal_text(*link.signal_dbm) +
+                "</span>";
+    } else if (!link.network) {
+        html += ": <span class=\"bad\">on no network</span>";
+    }
+    return html;
+}
+
+std::string lines_html(const std::vector<std::string>& lines, const std::string& none) {
+    if (lines.empty()) {
+        return none;
+    }
+    std::string html = "<ul class=\"settings\">";
+    for (const std::string& line : lines) {
+        html += "<li>" + escaped(line) + "</li>";
+    }
+    return html + "</ul>";
+}
+
 }  // namespace
 
 std::string size_text(std::uintmax_t bytes) {
@@ -171,6 +254,13 @@ std::string status_view(const StatusView& view) {
     }
     body += "</section>";
 
+    if (view.picture.shown) {
+        body += picture_html(view.picture);
+    }
+    if (view.broker) {
+        body += broker_html(*view.broker);
+    }
+
     body += "<section id=\"files\"><h2>The operator's files</h2>";
     for (const FileOnDisk& entry : view.files) {
         body += file_html(entry, view.token);
@@ -181,18 +271,29 @@ std::string status_view(const StatusView& view) {
     for (const std::string& address : machine.addresses) {
         addresses += (addresses.empty() ? "" : "<br>") + escaped(address);
     }
+    body += "<section id=\"machine\"><h2>The machine</h2><dl>" +
+            definition("Name", escaped(machine.name)) +
+            definition("Addresses", addresses.empty() ? "none" : addresses);
+    for (const WirelessLink& link : machine.wireless) {
+        body += definition("Wi-Fi", wireless_html(link));
+    }
     body +=
-        "<section id=\"machine\"><h2>The machine</h2><dl>" +
-        definition("Name", escaped(machine.name)) +
-        definition("Addresses", addresses.empty() ? "none" : addresses) +
         definition("Time", escaped(machine.local_time)) +
         definition("Time zone", escaped(machine.time_zone)) +
         definition("Since power-on", machine.since_power_on ? duration_text(*machine.since_power_on)
                                                             : std::string("unknown")) +
         definition("Root file system", !machine.root_read_only   ? std::string("unknown")
                                        : *machine.root_read_only ? std::string("read-only")
-                                                                 : std::string("writable")) +
-        "</dl></section>";
+                                                                 : std::string("writable"));
+    if (view.settings_applied) {
+        body += definition("Settings as applied", lines_html(*view.settings_applied, "none"));
+    }
+    if (view.settings_refused && !view.settings_refused->empty()) {
+        body +=
+            definition("Settings not used",
+                       "<div class=\"warn\">" + lines_html(*view.settings_refused, "") + "</div>");
+    }
+    body += "</dl></section>";
 
     body += "<section id=\"log\"><h2>The log</h2>";
     if (view.can_download_journal) {
@@ -208,7 +309,7 @@ std::string status_view(const StatusView& view) {
                 "</pre>";
     }
     body += "</section>";
-    return whole_page("Velkorand kiosk " + machine.name, body);
+    return whole_page("Velkorand kiosk " + machine.name, body, view.picture.shown);
 }
 
 std::string check_view(const OperatorFile& file, std::uintmax_t size, const FileReport& report,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "page/broker_state.h"
 #include "page/file_check.h"
 #include "page/operator_files.h"
 #include "platform/machine_facts.h"
@@ -34,10 +35,22 @@ struct ScreenState {
     std::chrono::seconds for_how_long{0};
 };
 
+// The picture of the screen, where the page can take one: itself its own request.
+struct PictureState {
+    bool shown = false;
+    std::chrono::seconds every{5};  // a new one while the page is open
+    std::string last_problem;       // why the last picture could not be had
+};
+
 struct StatusView {
     std::string version;
     ScreenState screen;
+    PictureState picture;
+    std::optional<BrokerState> broker;  // where the page is given the kiosk's lines about it
     MachineFacts machine;
+    // The machine's settings as applied and those it could not use, where the page is told.
+    std::optional<std::vector<std::string>> settings_applied;
+    std::optional<std::vector<std::string>> settings_refused;
     std::vector<FileOnDisk> files;  // in the order of operator_files()
     std::vector<LogExcerpt> logs;
     bool can_restart_kiosk = false;

@@ -12,13 +12,18 @@
 #include <string_view>
 #include <thread>
 
+#include "page/broker_state.h"
 #include "page/file_check.h"
 #include "page/file_reports.h"
 #include "page/login_throttle.h"
+#include "page/machine_settings.h"
 #include "page/operator_files.h"
 #include "page/page_options.h"
 #include "page/request_guard.h"
+#include "page/screen_picture.h"
 #include "page/sessions.h"
+#include "page/staged_take.h"
+#include "platform/machine_facts.h"
 #include "platform/replace_file.h"
 #include "temp_folder.h"
 #include "test_png.h"
@@ -224,7 +229,10 @@ TEST(PageOptions, ReadsEachOptionAndThePasswordNeverFromTheCommandLine) {
                             "--idle-minutes=5", "--password-file=" + password_file.string(),
                             "--restart-kiosk=systemctl restart velkorand-kiosk-session",
                             "--log=journalctl -n 300", "--log=dmesg", "--journal=journalctl -b",
-                            "--shown-file=/run/velkorand-kiosk-session/shown"},
+                            "--shown-file=/run/velkorand-kiosk-session/shown",
+                            "--screen-socket=/run/velkorand-kiosk-screen/picture.sock",
+                            "--picture-every=10", "--staged=/run/velkorand-kiosk-page/staged",
+                            "--take-socket=/run/velkorand-kiosk-card/take.sock"},
                            "from the environment");
     EXPECT_EQ(options.files, "/etc/velkorand-kiosk");
     EXPECT_EQ(options.listen_address, "127.0.0.1");
@@ -238,6 +246,10 @@ TEST(PageOptions, ReadsEachOptionAndThePasswordNeverFromTheCommandLine) {
     EXPECT_EQ(options.logs[1], std::vector<std::string>{"dmesg"});
     EXPECT_EQ(options.journal, (std::vector<std::string>{"journalctl", "-b"}));
     EXPECT_EQ(options.shown_file, "/run/velkorand-kiosk-session/shown");
+    EXPECT_EQ(options.screen_socket, "/run/velkorand-kiosk-screen/picture.sock");
+    EXPECT_EQ(options.picture_every, 10s);
+    EXPECT_EQ(options.staged, "/run/velkorand-kiosk-page/staged");
+    EXPECT_EQ(options.take_socket, "/run/velkorand-kiosk-card/take.sock");
 
     EXPECT_EQ(parse_page_options({"--files=x"}, "from the environment").password,
               "from the environment");
@@ -257,6 +269,10 @@ TEST(PageOptions, RefusesWhatItCannotUse) {
         {"--files=x", "--restart-kiosk= "},
         {"--files=x", "--password-file=/nonexistent/password"},
         {"--files=x", "stray"},
+        {"--files=x", "--picture-every=0"},
+        // A staged file with nobody to take it, or a service with nothing staged for it.
+        {"--files=x", "--staged=/run/staged"},
+        {"--files=x", "--take-socket=/run/take.sock"},
     };
     for (const auto& arguments : bad) {
         EXPECT_THROW(parse_page_options(arguments, nullptr), OptionsError)
@@ -391,6 +407,202 @@ TEST(PageReplaceFile, AFailedWriteLeavesTheOldFileWhole) {
     EXPECT_THROW(replace_file(folder.path(), "in.txt", "new,new,new,new\n"), std::system_error);
     EXPECT_EQ(contents(old), "old,old,old,old\n");
     EXPECT_THROW(replace_file(folder.path() / "absent", "in.txt", "new"), std::system_error);
+}
+
+TEST(PageScreenPicture, IsAWholePngOrSaysWhyNot) {
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of it";
+    struct Case {
+        SocketAnswer answer;
+        bool picture;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{true, png, ""}, true, ""},
+        {{false, "", "nothing answers at /run/s.sock"}, false, "nothing answers at /run/s.sock"},
+        // Cut short by the cap or the time: no half a picture.
+        {{false, png, "no answer came from /run/s.sock within 10 seconds"},
+         false,
+         "no answer came from /run/s.sock within 10 seconds"},
+        {{true, "", ""},
+         false,
+         "the screen's service gave no picture (is the kiosk's session running?)"},
+        // A service's message in place of the picture is said, its first line, as text.
+        {{true, "failed to create display\nsecond line", ""},
+         false,
+         "the screen's service gave no PNG picture: failed to create display"},
+        {{true, std::string("\x89PNG\r\n", 6), ""},
+         false,
+         "the screen's service gave no PNG picture:  PNG "},
+    };
+    for (const Case& test : cases) {
+        const ScreenPicture picture = screen_picture_from(test.answer);
+        EXPECT_EQ(!picture.png.empty(), test.picture) << test.answer.bytes;
+        EXPECT_EQ(picture.problem, test.problem) << test.answer.bytes;
+    }
+}
+
+TEST(PageStagedTake, TakenOnlyWhenTheAnswersLastLineSaysSo) {
+    struct Case {
+        SocketAnswer answer;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{true, "taken\n", ""}, ""},
+        {{true, "checked in.txt: 12 records\ntaken\n", ""}, ""},
+        {{true, "taken", ""}, ""},
+        {{true, "taken\r\n\n", ""}, ""},
+        // Anything else is the failure, as the service says it.
+        {{true, "the card's partition cannot be written: Read-only file system\n", ""},
+         "the card's partition cannot be written: Read-only file system"},
+        {{true, "taken\nbut then: the disk is full\n", ""}, "taken\nbut then: the disk is full"},
+        {{true, "not taken\n", ""}, "not taken"},
+        {{true, "", ""}, "the service that puts it in place gave no answer"},
+        {{false, "taken\n", "no answer came from /run/t.sock within 60 seconds"},
+         "the service that puts it in place did not answer: no answer came from /run/t.sock "
+         "within 60 seconds"},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(take_problem(test.answer), test.problem) << test.answer.bytes;
+    }
+}
+
+TEST(PageStagedTake, NothingListeningKeepsTheOldFileAndLeavesNothingStaged) {
+    testing::TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "staged");
+    const std::string problem = take_through_service(
+        folder.path() / "staged", folder.path() / "take.sock", "in.txt", "new,new,new,new\n");
+    EXPECT_EQ(problem, "the service that puts it in place did not answer: nothing answers at " +
+                           (folder.path() / "take.sock").string());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "staged"));
+    EXPECT_NE(
+        take_through_service(folder.path() / "absent", folder.path() / "take.sock", "in.txt", "new")
+            .find("could not be put aside"),
+        std::string::npos);
+}
+
+TEST(PageBrokerState, TheNewestLineAboutTheBrokerTellsIt) {
+    const std::string kiosk_start =
+        "Jan 04 10:00:01 kiosk velkorand-kiosk[812]: Using package directory: "
+        "/etc/velkorand-kiosk\n"
+        "Jan 04 10:00:01 kiosk velkorand-kiosk[812]: Loaded 12 entries from data file\n";
+    const std::string settings =
+        "Jan 04 10:00:01 kiosk velkorand-kiosk[812]: Room settings from /etc/velkorand-kiosk/"
+        "room.txt: broker 192.168.1.2, port 1883, topic kiosk/1";
+    const std::string connected =
+        "Jan 04 10:00:02 kiosk velkorand-kiosk[812]: Connected to the room's broker "
+        "192.168.1.2:1883";
+    const std::string lost =
+        "Jan 04 10:05:00 kiosk velkorand-kiosk[812]: Lost the room's broker 192.168.1.2:1883: it "
+        "gave no answer within 120 s; trying again in 1 s";
+    struct Case {
+        std::string log;
+        BrokerLink link;
+        std::string last_line;
+    };
+    const Case cases[] = {
+        {"", BrokerLink::not_set_up, ""},
+        {kiosk_start, BrokerLink::not_set_up, ""},
+        {kiosk_start + settings + "\n", BrokerLink::connecting, settings},
+        {kiosk_start + settings + "\n" + connected + "\n", BrokerLink::connected, connected},
+        // Lines about anything else are passed over.
+        {kiosk_start + settings + "\n" + connected + "\nRoom command: hint for 30 s\nLogo shown\n",
+         BrokerLink::connected, "Room command: hint for 30 s"},
+        {connected + "\n" + lost + "\n", BrokerLink::not_connected, lost},
+        {lost + "\n" + connected + "\r\n", BrokerLink::connected, connected},
+        {"Cannot reach the room's broker 192.168.1.2:1883: Connection refused; trying again in "
+         "4 s",
+         BrokerLink::not_connected,
+         "Cannot reach the room's broker 192.168.1.2:1883: Connection refused; trying again in "
+         "4 s"},
+        {"The room's broker 192.168.1.2:1883 refused the kiosk: not authorised; trying again in "
+         "8 s",
+         BrokerLink::not_connected,
+         "The room's broker 192.168.1.2:1883 refused the kiosk: not authorised; trying again in "
+         "8 s"},
+        // Given up until the kiosk starts again.
+        {connected + "\nAnother kiosk with the topic kiosk/1 took the room's broker "
+                     "192.168.1.2:1883 from this one: give each kiosk its own topic in room.txt; "
+                     "this kiosk stays off the broker until it starts again",
+         BrokerLink::off,
+         "Another kiosk with the topic kiosk/1 took the room's broker 192.168.1.2:1883 from this "
+         "one: give each kiosk its own topic in room.txt; this kiosk stays off the broker until "
+         "it starts again"},
+        {"Cannot use the room's CA certificate /etc/velkorand-kiosk/ca.crt: it holds no "
+         "certificate OpenSSL can read; the kiosk plays without the room's broker",
+         BrokerLink::off,
+         "Cannot use the room's CA certificate /etc/velkorand-kiosk/ca.crt: it holds no "
+         "certificate OpenSSL can read; the kiosk plays without the room's broker"},
+        {"Room settings /etc/velkorand-kiosk/room.txt, port \"eighteen\" is no port\nRoom settings "
+         "not used: the kiosk plays without the room's broker",
+         BrokerLink::off, "Room settings not used: the kiosk plays without the room's broker"},
+        // A start after the last line about the broker: this start has said nothing of one.
+        {settings + "\n" + connected + "\n" + kiosk_start, BrokerLink::not_set_up, ""},
+    };
+    for (const Case& test : cases) {
+        const BrokerState state = broker_state(test.log);
+        EXPECT_EQ(state.link, test.link) << test.log;
+        EXPECT_EQ(state.last_line, test.last_line) << test.log;
+    }
+}
+
+TEST(PageMachineSettings, APasswordIsNeverShown) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"WIFI_SSID=Escape Room 7", "WIFI_SSID=Escape Room 7"},
+        {"WIFI_PASSWORD=(set)", "WIFI_PASSWORD=(set)"},
+        {"WIFI_PASSWORD=", "WIFI_PASSWORD="},
+        {"WIFI_PASSWORD=lamp 7 secret", "WIFI_PASSWORD=(set)"},
+        {"PAGE_PASSWORD=x", "PAGE_PASSWORD=(set)"},
+        {"kiosk.txt, line 4: WIFI_PASSWORD=short cannot be used (8 to 63 characters): left out",
+         "kiosk.txt, line 4: WIFI_PASSWORD=(set) cannot be used (8 to 63 characters): left out"},
+        {"kiosk.txt, line 7: SCREEN_ROTATION=45 cannot be used (0, 90, 180 or 270): left as it "
+         "was",
+         "kiosk.txt, line 7: SCREEN_ROTATION=45 cannot be used (0, 90, 180 or 270): left as it "
+         "was"},
+    };
+    for (const auto& [line, shown] : cases) {
+        EXPECT_EQ(without_password(line), shown);
+    }
+}
+
+TEST(PageMachineSettings, ReadsTheLinesOfAFileThatIsThere) {
+    testing::TempFolder folder;
+    const auto applied = folder.write(
+        "applied", "HOSTNAME=kiosk-1\r\n\nWIFI_PASSWORD=geheim\nTIMEZONE=Europe/Brussels");
+    EXPECT_EQ(settings_lines(applied),
+              (std::vector<std::string>{"HOSTNAME=kiosk-1", "WIFI_PASSWORD=(set)",
+                                        "TIMEZONE=Europe/Brussels"}));
+    EXPECT_EQ(settings_lines(folder.write("refused", "")), std::vector<std::string>{});
+    EXPECT_EQ(settings_lines(folder.path() / "absent"), std::nullopt);
+    EXPECT_EQ(settings_lines(""), std::nullopt);
+}
+
+TEST(PageMachineFacts, TheWirelessNetworksNameAsSystemdNetworkdKeepsIt) {
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"# This is private data. Do not parse.\nADMIN_STATE=configured\nOPER_STATE=routable\n"
+         "SSID=Escape Room 7\nNETWORK_FILE=/etc/systemd/network/wireless.network\n",
+         "Escape Room 7"},
+        {"OPER_STATE=routable\nSSID=Caf\\xc3\\xa9 \\\"Noord\\\"\\\\2", "Caf\u00e9 \"Noord\"\\2"},
+        {"OPER_STATE=routable\nSSID=a\\101b\\n", "aAb\n"},
+        {"OPER_STATE=no-carrier\n", std::nullopt},
+        {"SSID=\n", std::nullopt},
+        {"BSSID=aa:bb\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [state, name] : cases) {
+        EXPECT_EQ(network_name_from_link_state(state), name) << state;
+    }
+}
+
+TEST(PageMachineFacts, TheSignalOfEachWirelessDevice) {
+    const std::string table =
+        "Inter-| sta-|   Quality        |   Discarded packets               | Missed | WE\n"
+        " face | tus | link level noise |  nwid  crypt   frag  retry   misc | beacon | 22\n"
+        " wlan0: 0000   52.  -58.  -256        0      0      0      0     17        0\n"
+        "wlan10: 0000    0.    0.  -256        0      0      0      0      0        0\n";
+    EXPECT_EQ(signal_from_wireless_table(table, "wlan0"), -58);
+    EXPECT_EQ(signal_from_wireless_table(table, "wlan10"), std::nullopt);  // on no network
+    EXPECT_EQ(signal_from_wireless_table(table, "wlan1"), std::nullopt);
+    EXPECT_EQ(signal_from_wireless_table("", "wlan0"), std::nullopt);
 }
 
 }  // namespace

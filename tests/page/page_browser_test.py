@@ -6,10 +6,17 @@ the test counts) and a log of known lines. A wrong password then the right one; 
 its records, the logo and the log; a data file with a bad line shown and not taken, then a good
 one taken and the kiosk started again; a logo and room settings the kiosk could not use; POSTs
 from another site and without the form's token; paths outside the operator's files; a body over
-the cap refused before it is sent; logout; and no page at all without a password. Screenshots of
-the page at a desktop's width and a phone's go to the folder given.
+the cap refused before it is sent; logout; and no page at all without a password. The picture of
+the screen from a stand-in for the screen's service on a Unix socket, shown and kept new, and why
+there is none when it fails. Then a page as the card runs it, whose files a stand-in for the
+card's service puts in place: a file taken, and one the service fails to take, the old kept;
+the card's settings as applied and those not used, a password never; the room's broker's state
+from the kiosk's lines about it.
+Screenshots of the page at a laptop's width and a phone's go to the folder given, among them
+page-status-laptop.png for the guide.
 
-Usage: page_browser_test.py VELKORAND_PAGE RESOURCES SCREENSHOT_FOLDER
+Usage: page_browser_test.py VELKORAND_PAGE RESOURCES SCREENSHOT_FOLDER SCREEN_PICTURE SCREEN_PICTURE
+(the two pictures of the screen the stand-in gives in turn)
 """
 import http.client
 import os
@@ -19,6 +26,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from selenium import webdriver
@@ -60,10 +68,47 @@ def wait_for(condition, seconds=PATIENCE):
     return False
 
 
+class UnixService:
+    """A stand-in for a service on a Unix stream socket: each connection's request read to its
+    end, then answer(request) written and the connection closed. Counts its connections."""
+
+    def __init__(self, path, answer):
+        self.path = path
+        self.answer = answer
+        self.connections = 0
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(8)
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return  # closed
+            with connection:
+                request = b""
+                while True:
+                    received = connection.recv(65536)
+                    if not received:
+                        break
+                    request += received
+                self.connections += 1
+                try:
+                    connection.sendall(self.answer(request))
+                except OSError:
+                    pass
+
+    def close(self):
+        self.listener.close()
+        os.remove(self.path)
+
+
 class Page:
     """velkorand-page on a free port of the loopback, its standard error the journal's stand-in."""
 
-    def __init__(self, program, work, password_file=None, port=None):
+    def __init__(self, program, work, password_file=None, port=None, more=()):
         self.port = port or free_port()
         self.base = f"http://127.0.0.1:{self.port}"
         handle, self.journal = tempfile.mkstemp(prefix="journal-", dir=work)
@@ -75,6 +120,7 @@ class Page:
                      f"--shown-file={work}/shown"]
         if password_file:
             arguments.append(f"--password-file={password_file}")
+        arguments += list(more)
         environment = {k: v for k, v in os.environ.items() if k != "VELKORAND_PAGE_PASSWORD"}
         with open(self.journal, "wb") as journal:
             self.process = subprocess.Popen(arguments, stdout=journal, stderr=journal,
@@ -176,14 +222,51 @@ def restarts(work, calls="restarts"):
     return len(read(path).splitlines()) if os.path.exists(path) else 0
 
 
+def picture_width(driver):
+    return driver.execute_script(
+        "const picture = document.getElementById('screen-picture');"
+        "return picture && picture.complete ? picture.naturalWidth : 0;")
+
+
+def caption(driver):
+    try:
+        return driver.find_element(By.ID, "screen-caption").text
+    except WebDriverException:
+        return ""
+
+
+def png_width(png):
+    return int.from_bytes(png[16:20], "big")
+
+
 def main():
     program, resources, screenshots = sys.argv[1:4]
+    global pictures
+    pictures = [read(path) for path in sys.argv[4:6]]
     os.makedirs(screenshots, exist_ok=True)
     work = tempfile.mkdtemp(prefix="page-test-")
     try:
-        return test_page(program, resources, screenshots, work)
+        status = test_page(program, resources, screenshots, work)
+        test_card_page(program, resources, screenshots, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} checks failed: " + "; ".join(failures))
+        return 1
+    print("every check passed")
+    return status
+
+
+# What the stand-in for the screen's service gives: the pictures in turn, or a message.
+screen_answer = {"message": None, "next": 0}
+
+
+def screen_picture(_request):
+    if screen_answer["message"] is not None:
+        return screen_answer["message"]
+    picture = pictures[screen_answer["next"] % len(pictures)]
+    screen_answer["next"] += 1
+    return picture
 
 
 def test_page(program, resources, screenshots, work):
@@ -208,7 +291,10 @@ def test_page(program, resources, screenshots, work):
         secret.write(PASSWORD + "\n")
     os.chmod(password_file, 0o600)
 
-    page = Page(program, work, password_file)
+    screen_socket = os.path.join(work, "picture.sock")
+    screen = UnixService(screen_socket, screen_picture)
+    page = Page(program, work, password_file, more=[f"--screen-socket={screen_socket}",
+                                                       "--picture-every=1"])
     driver = None
     try:
         check("the page listens", page.listening(), page.journal_text())
@@ -268,6 +354,45 @@ def test_page(program, resources, screenshots, work):
             "const logo = document.querySelector('img.logo');"
             "return logo && logo.complete ? logo.naturalWidth : 0;")
         check("the logo is shown as loaded", logo_width == 300, str(logo_width))
+
+        # The picture of the screen: shown, then a new one every few seconds while the page is
+        # open, the stand-in's two pictures in turn.
+        widths = {png_width(picture) for picture in pictures}
+        check("the picture of the screen is shown", wait_for(
+            lambda: picture_width(driver) in widths), str(picture_width(driver)))
+        first = picture_width(driver)
+        asked = screen.connections
+        check("a new picture is taken while the page is open", wait_for(
+            lambda: screen.connections >= asked + 2 and picture_width(driver) in widths and
+            picture_width(driver) != first), f"{screen.connections} {picture_width(driver)}")
+        check("the picture says when it was taken", "Taken at" in caption(driver), caption(driver))
+        picture_box = driver.execute_script(
+            "const r = document.getElementById('screen-picture').getBoundingClientRect();"
+            "return [r.width, document.getElementById('screen').clientWidth];")
+        check("the picture fills the page's width", picture_box[0] > picture_box[1] * 0.85,
+              str(picture_box))
+        asked = screen.connections
+        click(driver, "Take a picture now")
+        check("a picture is taken when asked", wait_for(lambda: screen.connections > asked),
+              str(screen.connections))
+        status, headers, _ = request(page, "GET", "/screen.png")
+        check("the picture is for a session alone", status == 303, str(status))
+        # A service that gives no picture: its words said; then nothing listening.
+        screen_answer["message"] = b"grim: failed to create display\n"
+        check("a message in place of the picture is said", wait_for(
+            lambda: "no PNG picture: grim: failed to create display" in caption(driver)),
+            caption(driver))
+        screen.close()
+        check("nothing answering is said", wait_for(
+            lambda: "nothing answers at" in caption(driver)), caption(driver))
+        driver.refresh()
+        check("the status says the last picture could not be had, the script aside",
+              "The last picture could not be had: nothing answers at" in text_of(driver),
+              text_of(driver))
+        screen_answer["message"] = None
+        screen = UnixService(screen_socket, screen_picture)
+        check("the picture comes back", wait_for(lambda: "Taken at" in caption(driver)),
+              caption(driver))
         screenshot(driver, screenshots, "page-status-desktop.png", 1280, 900)
         screenshot(driver, screenshots, "page-status-phone.png", 390, 844)
         token = driver.find_element(By.CSS_SELECTOR, "input[name=token]").get_attribute("value")
@@ -452,6 +577,7 @@ def test_page(program, resources, screenshots, work):
             driver.quit()
         status = page.stop()
         check("the page ends with status 0 when stopped", status == 0, str(status))
+        screen.close()
 
     # Without a password there is no page: the program says so and the port stays closed.
     unlocked = Page(program, work)
@@ -463,12 +589,150 @@ def test_page(program, resources, screenshots, work):
     with socket.socket() as probe:
         closed = probe.connect_ex(("127.0.0.1", unlocked.port)) != 0
     check("its port is closed", closed)
-
-    if failures:
-        print(f"{len(failures)} checks failed: " + "; ".join(failures))
-        return 1
-    print("every check passed")
     return 0
+
+
+# What the stand-in for the card's service answers, and what it was sent.
+take_answer = {"answer": b"taken\n", "asked": []}
+
+
+def test_card_page(program, resources, screenshots, work):
+    """The page as the card runs it: its files written by the card's service, not by the page."""
+    files = os.path.join(work, "files")
+    staged = os.path.join(work, "staged")
+    os.makedirs(staged)
+    password_file = os.path.join(work, "password")
+
+    def take(request):
+        name = request.decode("utf-8", "replace").rstrip("\n")
+        take_answer["asked"].append(name)
+        if take_answer["answer"] == b"taken\n":
+            # As the card's service does: the staged file copied whole into place.
+            shutil.copy(os.path.join(staged, name), os.path.join(files, name + ".new"))
+            os.replace(os.path.join(files, name + ".new"), os.path.join(files, name))
+        return take_answer["answer"]
+
+    screen_socket = os.path.join(work, "picture.sock")
+    screen = UnixService(screen_socket, screen_picture)
+    take_socket = os.path.join(work, "take.sock")
+    service = UnixService(take_socket, take)
+    restarts_before = restarts(work)
+    applied = os.path.join(work, "settings-applied")
+    with open(applied, "w") as settings:
+        settings.write("HOSTNAME=kiosk-7\nWIFI_COUNTRY=NL\nWIFI_SSID=Escape <b>Room</b> 7\n"
+                       "WIFI_PASSWORD=(set)\nPAGE_PASSWORD=(set)\nSCREEN_ROTATION=0\n")
+    refused = os.path.join(work, "settings-refused")
+    leaked = "lamp-secret-77"
+    with open(refused, "w") as settings:
+        settings.write("kiosk.txt, line 7: SCREEN_ROTATION=45 cannot be used (0, 90, 180 or 270): "
+                       "left as it was\n"
+                       f"kiosk.txt, line 4: WIFI_PASSWORD={leaked} cannot be used (8 to 63 "
+                       "characters): left out\n")
+    broker_log = os.path.join(work, "broker.log")
+    with open(broker_log, "w"):
+        pass
+    page = Page(program, work, password_file,
+                more=[f"--screen-socket={screen_socket}", f"--staged={staged}",
+                      f"--take-socket={take_socket}", f"--settings-applied={applied}",
+                      f"--settings-refused={refused}", f"--broker-log=cat {broker_log}"])
+    driver = None
+    try:
+        check("the card's page listens", page.listening(), page.journal_text())
+        driver = browser(os.path.join(work, "card-browser"))
+        driver.get(page.base + "/login")
+        driver.find_element(By.ID, "password").send_keys(PASSWORD)
+        click(driver, "Log in")
+        check("the card's page opens", shows(driver, "The operator's files"), text_of(driver))
+
+        body = text_of(driver)
+        check("the card's settings as applied are shown",
+              "HOSTNAME=kiosk-7" in body and "WIFI_SSID=Escape <b>Room</b> 7" in body and
+              "WIFI_PASSWORD=(set)" in body, body)
+        check("the settings not used are shown",
+              "SCREEN_ROTATION=45 cannot be used (0, 90, 180 or 270): left as it was" in body, body)
+        check("a password is never shown, even one among the settings",
+              leaked not in driver.page_source and PASSWORD not in driver.page_source and
+              "WIFI_PASSWORD=(set) cannot be used" in body, body)
+
+        # The room's broker, as the kiosk's lines about it say.
+        prefix = "Jan 04 10:00:01 kiosk-7 velkorand-kiosk[812]: "
+        settings_line = (prefix + "Room settings from /boot/firmware/room.txt: broker "
+                         "192.168.1.2, port 1883, topic kiosk/7")
+        connected = prefix + "Connected to the room's broker 192.168.1.2:1883"
+        lost = (prefix + "Lost the room's broker 192.168.1.2:1883: it gave no answer within "
+                "120 s; trying again in 1 s")
+        gave_up = (prefix + "Another kiosk with the topic kiosk/7 took the room's broker "
+                   "192.168.1.2:1883 from this one: give each kiosk its own topic in room.txt; "
+                   "this kiosk stays off the broker until it starts again")
+        for what, lines, state, last in [
+            ("no room settings", [], "Not set up: the kiosk has no room settings", None),
+            ("settings read", [settings_line], "Connecting", settings_line),
+            ("connected", [settings_line, connected], "Connected", connected),
+            ("lost", [settings_line, connected, lost],
+             "Not connected: the kiosk tries again by itself", lost),
+            ("given up", [settings_line, connected, gave_up],
+             "Not connected: the kiosk has given up until it starts again", gave_up),
+        ]:
+            with open(broker_log, "w") as log:
+                log.write("".join(line + "\n" for line in lines))
+            driver.refresh()
+            shows(driver, "The room's broker")
+            shown = driver.find_element(By.ID, "broker").text
+            check(f"the broker's state when {what}",
+                  state in shown and (last is None or last in shown), shown)
+        with open(broker_log, "w") as log:
+            log.write(settings_line + "\n" + connected + "\n")
+        driver.refresh()
+
+        records = "".join(f"Kaart {n},Nederland,Delft,Kist {n}\n" for n in range(1, 6))
+        good = os.path.join(work, "card", "in.txt")
+        os.makedirs(os.path.dirname(good))
+        with open(good, "w", encoding="utf-8") as data:
+            data.write(records)
+        upload(driver, "in.txt", good)
+        check("the card's in.txt is checked", shows(driver, "5 records, read as utf-8"),
+              text_of(driver))
+        click(driver, "Use this in.txt")
+        check("the card's service is asked to take it", shows(driver, "The new in.txt is in place.")
+              and take_answer["asked"] == ["in.txt"], f"{take_answer['asked']} {text_of(driver)}")
+        check("the card's service put it in place",
+              read(os.path.join(files, "in.txt")) == records.encode("utf-8"))
+        check("nothing is left staged", os.listdir(staged) == [], str(os.listdir(staged)))
+        check("the kiosk is started again after the card's service took it",
+              restarts(work) == restarts_before + 1, str(restarts(work)))
+        check("the status shows the file taken", shows(driver, "5 records, read as utf-8"),
+              text_of(driver))
+
+        # The service fails: its answer is shown, the old file kept.
+        take_answer["answer"] = b"in.txt: the card cannot be written: Read-only file system\n"
+        other = os.path.join(work, "card", "other", "in.txt")
+        os.makedirs(os.path.dirname(other))
+        with open(other, "w", encoding="utf-8") as data:
+            data.write("Ander,Nederland,Delft,Kist <b>9</b>\nNog een,Nederland,Delft,Kist 10\n")
+        upload(driver, "in.txt", other)
+        shows(driver, "2 records, read as utf-8")
+        click(driver, "Use this in.txt")
+        check("the card's service's failure is shown",
+              shows(driver, "The kiosk keeps its in.txt: writing the new one failed "
+                    "(in.txt: the card cannot be written: Read-only file system)"),
+              text_of(driver))
+        check("the old file is kept", read(os.path.join(files, "in.txt")) == records.encode())
+        check("nothing is left staged after a failure", os.listdir(staged) == [],
+              str(os.listdir(staged)))
+        check("the kiosk is not started again after a failure",
+              restarts(work) == restarts_before + 1, str(restarts(work)))
+        take_answer["answer"] = b"taken\n"
+
+        wait_for(lambda: picture_width(driver) > 0)
+        screenshot(driver, screenshots, "page-status-laptop.png", 1280, 800)
+        screenshot(driver, screenshots, "page-status-card-phone.png", 390, 844)
+    finally:
+        if driver:
+            driver.quit()
+        status = page.stop()
+        check("the card's page ends with status 0 when stopped", status == 0, str(status))
+        screen.close()
+        service.close()
 
 
 if __name__ == "__main__":
