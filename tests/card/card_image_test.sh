@@ -419,8 +419,8 @@ check "the root read-only, the page takes an in.txt" eval \
 check "written on the card, which is read-only again, and the root still read-only" on_card \
     'findmnt -no OPTIONS /boot/firmware | grep -q "^ro," && findmnt -no OPTIONS / | grep -q "^ro," &&
      journalctl -b -t velkorand-kiosk-card --no-pager -o cat | grep -qxF "took in.txt from the page, written on the card"'
-check "the room.txt with its CA certificate downloads for a backup" eval \
-    'page_step download room.txt "$work/room.txt" && page_step download room-ca.pem "$work/room-ca.pem"'
+check "room.txt, readable by the page through the card's group, downloads for a backup" \
+    page_step download room.txt "$work/room.txt"
 stop_broker
 cut_now "with the root read-only"
 root_offset=$(($(first_sector 1) * 512))
@@ -530,8 +530,9 @@ the_page_on_the_card() {
     card_sum() { on_card "sha256sum </boot/firmware/$1" | cut -d ' ' -f 1; }
     sum_of() { sha256sum <"$1" | cut -d ' ' -f 1; }
     check "the page: a wrong password refused, then the card's" page_step login "${page_password}x" "$page_password"
-    check "its status: the records, the broker online, the kiosk's log" page_step shows "3 records" \
-        "Connected to the room's broker 10.0.2.2:$port" "Loaded 3 entries from data file"
+    check "its status: the records, the broker online, the kiosk's log, the settings as applied" page_step shows \
+        "3 records" "Connected to the room's broker 10.0.2.2:$port" "Loaded 3 entries from data file" \
+        "SCREEN_ROTATION=90" "PAGE_PASSWORD=(set)"
     check "the settings as applied and refused, for the page: its password said to be set, never shown" on_card \
         'cd /run/velkorand-kiosk-card && grep -qxF "PAGE_PASSWORD=(set)" settings-applied &&
          grep -qxF "SCREEN_ROTATION=90" settings-applied && [ -f settings-refused ] &&
@@ -570,10 +571,11 @@ the_page_on_the_card() {
     check "the guards: other sites, no token, other paths, a file over the cap" page_step guards
     check "a picture of the page's status" page_step screenshot "${SCREENSHOTS:-$work}/card-page-status.png"
 
-    # A data file of some ten thousand records, whose write on the card takes a moment.
-    for ((n = 0; n < 10000; n++)); do printf 'Speler %s,Nederland,Gent,Kaartje %s onder de mat.\r\n' "$n" "$n"; done \
-        >"$work/big-in.txt"
-    for cut_at in $((RANDOM % 1000)) $((RANDOM % 1000)); do
+    # Data files of a hundred thousand records, 5.6 MB, whose write on the card takes about a
+    # second under emulation, each its own; each cut comes at a moment of it chosen at random.
+    for cut_at in $((RANDOM % 1200)) $((RANDOM % 1200)); do
+        awk -v cut="$cuts" 'BEGIN { for (n = 0; n < 100000; n++)
+            printf "Speler %d,Nederland,Gent,Kaartje %d onder de mat %d.\r\n", n, n, cut }' >"$work/big-in.txt"
         before=$(card_sum in.txt)
         # The journal from now on, watched for the take's start; the browser in a session of its
         # own, ended with its chromium once the card is cut.
@@ -584,7 +586,7 @@ the_page_on_the_card() {
         check "the page's in.txt is being written on the card" timeout 180 on_card \
             "grep -m 1 -q 'a file from the page written on the card' \
                 <(journalctl -f -o cat --after-cursor='$cursor' 2>/dev/null)"
-        sleep "$((cut_at / 1000)).$(printf %03d "$cut_at")"
+        sleep "$((cut_at / 1000)).$(printf %03d $((cut_at % 1000)))"
         cut_now "$cut_at ms into the write of the page's in.txt on the card"
         kill -- -"$taker" 2>/dev/null
         wait "$taker" 2>/dev/null

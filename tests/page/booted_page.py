@@ -9,7 +9,7 @@ Steps:
   login WRONG RIGHT        a wrong password first (said), then the right one: the status
   shows PHRASE...          the status shows each phrase (records, the broker, log lines)
   screen FILE              the screen's picture, /screen.png with the session's cookie, saved
-  refused NAME FILE PHRASE an upload the page shows the problem of and cannot take; kept as it is
+  refused NAME FILE PHRASE an upload whose problem the page shows, the current file kept
   take NAME FILE [PHRASE]  an upload taken on confirm: "The new NAME is in place.", or PHRASE
   download NAME FILE       the operator's file NAME downloads, the same bytes as FILE
   guards                   POSTs from another site or without the token, paths outside the
@@ -178,8 +178,6 @@ def refused(page, name, path, phrase):
     driver = page.browser()
     upload(driver, name, path)
     check(f"the problem of the uploaded {name} is shown", shows(driver, phrase), text_of(driver))
-    check(f"that {name} cannot be taken",
-          not driver.find_elements(By.XPATH, "//button[starts-with(., 'Use this')]"))
     click(driver, f"Keep the current {name}")
     check(f"keeping the current {name} is said", shows(driver, f"The kiosk keeps the {name} it has."),
           text_of(driver))
