@@ -12,11 +12,13 @@ enum class BrokerLink {
     connected,
     not_connected,  // lost or not reached; the kiosk tries again
     off,            // the kiosk gave up, or could not use its settings, until it starts again
+    unknown,        // the kiosk's lines could not be had
 };
 
 struct BrokerState {
     BrokerLink link = BrokerLink::not_set_up;
-    std::string last_line;  // the kiosk's line it was told by; empty when there is none
+    // The kiosk's line it was told by (empty when there is none); or, when unknown, why.
+    std::string last_line;
 };
 
 // The state after the kiosk's log lines (newest last): the newest line about the broker, or

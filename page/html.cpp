@@ -29,13 +29,14 @@ std::string escaped(std::string_view text) {
     return safe;
 }
 
-std::string whole_page(std::string_view title, std::string_view body, bool with_script) {
+std::string whole_page(std::string_view title, std::string_view body, bool with_script, bool wide) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>" +
            escaped(title) + "</title>\n<link rel=\"stylesheet\" href=\"/style.css\">\n" +
-           (with_script ? "<script src=\"/page.js\" defer></script>\n" : "") + "</head>\n<body>\n" +
-           std::string(body) + "\n</body>\n</html>\n";
+           (with_script ? "<script src=\"/page.js\" defer></script>\n" : "") + "</head>\n" +
+           (wide ? "<body class=\"wide\">\n" : "<body>\n") + std::string(body) +
+           "\n</body>\n</html>\n";
 }
 
 const char* const style_sheet = R"(* { box-sizing: border-box; }
@@ -54,6 +55,19 @@ dt { color: #555; }
 dd { margin: 0; overflow-wrap: anywhere; }
 dd p { margin: 0 0 0.3rem; }
 @media (max-width: 30rem) { dl { grid-template-columns: 1fr; } dd { margin-bottom: 0.4rem; } }
+p.state { font-size: 1.15rem; font-weight: 600; margin: 0 0 0.5rem; }
+/* A laptop's screen: the picture of the screen beside the kiosk, the broker and the machine. */
+@media (min-width: 64rem) {
+  body.wide { max-width: 84rem; }
+  .overview { display: grid; grid-template-columns: minmax(0, 1fr) minmax(0, 1fr);
+              grid-template-areas: "kiosk screen" "broker screen" "machine screen";
+              grid-template-rows: auto auto 1fr; column-gap: 0.75rem; align-items: start; }
+  .overview > #kiosk { grid-area: kiosk; }
+  .overview > #screen { grid-area: screen; }
+  .overview > #broker { grid-area: broker; }
+  .overview > #machine { grid-area: machine; }
+  .overview > section { margin: 0.375rem 0; }
+}
 pre { background: #1d1d1f; color: #e8e8e8; padding: 0.5rem; border-radius: 0.3rem;
       overflow: auto; max-height: 24rem; font-size: 0.8rem; white-space: pre-wrap;
       overflow-wrap: anywhere; }
@@ -82,19 +96,23 @@ button.main { background: #1a73e8; border-color: #1a73e8; color: #fff; }
 input[type=password] { font: inherit; padding: 0.45rem; width: 100%; max-width: 20rem;
                        border: 1px solid #888; border-radius: 0.3rem; }
 input[type=file] { font: inherit; max-width: 100%; }
-img.logo { max-width: 100%; height: auto; background: #fff; border: 1px solid #ddd; }
+img.logo { max-width: min(100%, 12rem); height: auto; background: #fff; border: 1px solid #ddd; }
 img.screen { display: block; width: 100%; height: auto; min-height: 3rem; background: #000;
              border-radius: 0.3rem; }
 )";
 
 const char* const page_script =
-    R"(// A new picture of the screen every five seconds while the page is in view, and one at once
-// when asked; the answer's own words when there is none.
+    R"(// The logs' newest lines in view; a new picture of the screen every few seconds while the page
+// is in view, and one at once when asked; the answer's own words when there is none.
 "use strict";
 (function () {
     var picture = document.getElementById("screen-picture");
     var caption = document.getElementById("screen-caption");
     var now = document.getElementById("screen-now");
+    // The logs newest last, as a terminal shows them: their ends in view.
+    Array.prototype.forEach.call(document.querySelectorAll("pre.log"), function (log) {
+        log.scrollTop = log.scrollHeight;
+    });
     if (!picture || !caption || !window.fetch || !window.URL) {
         return;
     }

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -496,15 +497,31 @@ void PageServer::show_status(const Caller& caller, httplib::Response& response) 
     for (const OperatorFile& file : operator_files()) {
         view.files.push_back(file_on_disk(file));
     }
+    // The commands at once, each on a thread of its own: the page waits for the slowest alone.
+    const auto started = [](const std::vector<std::string>& command) {
+        return std::async(std::launch::async, [&command] {
+            return run_program(command, log_bytes, command_time_limit);
+        });
+    };
+    std::optional<std::future<ChildResult>> broker_lines;
     if (!options_.broker_log.empty()) {
-        view.broker =
-            broker_state(run_program(options_.broker_log, log_bytes, command_time_limit).output);
+        broker_lines = started(options_.broker_log);
+    }
+    std::vector<std::future<ChildResult>> logs;
+    for (const auto& command : options_.logs) {
+        logs.push_back(started(command));
     }
     view.settings_applied = settings_lines(options_.settings_applied);
     view.settings_refused = settings_lines(options_.settings_refused);
-    for (const auto& command : options_.logs) {
-        const ChildResult result = run_program(command, log_bytes, command_time_limit);
-        view.logs.push_back({joined(command), last_lines(result.output, log_lines)});
+    if (broker_lines) {
+        const ChildResult result = broker_lines->get();
+        view.broker = result.status == 0
+                          ? broker_state(result.output)
+                          : BrokerState{BrokerLink::unknown, last_line(result.output)};
+    }
+    for (std::size_t index = 0; index < logs.size(); ++index) {
+        view.logs.push_back(
+            {joined(options_.logs[index]), last_lines(logs[index].get().output, log_lines)});
     }
     if (screen_pictures_) {
         view.picture.shown = true;
@@ -649,8 +666,10 @@ void PageServer::take_upload(const httplib::Request& request, httplib::Response&
     }
     if (!problem.empty()) {
         log_line("could not write " + name + ": " + problem);
-        sessions_.set_notice(who->id, "The kiosk keeps its " + name +
-                                          ": writing the new one failed (" + problem + ").");
+        sessions_.set_notice(
+            who->id,
+            "The kiosk keeps its " + name + ": writing the new one failed (" + problem + ").",
+            true);
         see_other(response, "/");
         return;
     }
@@ -671,7 +690,7 @@ void PageServer::take_upload(const httplib::Request& request, httplib::Response&
 
 void PageServer::restart_kiosk(const Caller& who, const std::string& address,
                                const std::string& why) {
-    const std::string done = sessions_.take_notice(who.id);
+    const std::string done = sessions_.take_notice(who.id).text;
     const std::string before = done.empty() ? "" : done + ' ';
     if (options_.restart_kiosk.empty()) {
         sessions_.set_notice(who.id, before + "The kiosk reads it when it starts again.");
@@ -679,10 +698,12 @@ void PageServer::restart_kiosk(const Caller& who, const std::string& address,
     }
     log_line("starting the kiosk again " + why + ", from " + address);
     const ChildResult result = run_program(options_.restart_kiosk, log_bytes, command_time_limit);
-    sessions_.set_notice(
-        who.id, result.status == 0
-                    ? before + "The kiosk starts again."
-                    : before + "Starting the kiosk again failed: " + last_line(result.output));
+    if (result.status == 0) {
+        sessions_.set_notice(who.id, before + "The kiosk starts again.");
+    } else {
+        sessions_.set_notice(
+            who.id, before + "Starting the kiosk again failed: " + last_line(result.output), true);
+    }
 }
 
 }  // namespace kiosk::page

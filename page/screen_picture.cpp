@@ -1,5 +1,6 @@
 #include "page/screen_picture.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace kiosk::page {

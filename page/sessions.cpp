@@ -62,18 +62,18 @@ void Sessions::close(std::string_view id) {
     }
 }
 
-void Sessions::set_notice(std::string_view id, std::string notice) {
+void Sessions::set_notice(std::string_view id, std::string notice, bool problem) {
     const std::lock_guard lock(mutex_);
     const auto found = sessions_.find(id);
     if (found != sessions_.end()) {
-        found->second.notice = std::move(notice);
+        found->second.notice = {std::move(notice), problem};
     }
 }
 
-std::string Sessions::take_notice(std::string_view id) {
+Notice Sessions::take_notice(std::string_view id) {
     const std::lock_guard lock(mutex_);
     const auto found = sessions_.find(id);
-    return found == sessions_.end() ? std::string() : std::exchange(found->second.notice, {});
+    return found == sessions_.end() ? Notice{} : std::exchange(found->second.notice, {});
 }
 
 void Sessions::hold(std::string_view id, HeldUpload upload) {

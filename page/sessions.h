@@ -21,6 +21,12 @@ struct HeldUpload {
     FileReport report;  // what the page found in it
 };
 
+// What the page says once on a session's next page.
+struct Notice {
+    std::string text;
+    bool problem = false;  // a failure, shown as one
+};
+
 // The logged-in browsers: each has a secret id in its cookie and a token of its own that every
 // form carries, so that a page of another site cannot act for it. A session idle longer than
 // the limit ends. Safe to use from several threads.
@@ -38,9 +44,9 @@ public:
     std::optional<std::string> token(std::string_view id, Clock::time_point now);
     void close(std::string_view id);
 
-    // A line for the session's next page (what was done), said once.
-    void set_notice(std::string_view id, std::string notice);
-    std::string take_notice(std::string_view id);
+    // A line for the session's next page (what was done, or what failed), said once.
+    void set_notice(std::string_view id, std::string notice, bool problem = false);
+    Notice take_notice(std::string_view id);
 
     // One upload is held at a time, for all sessions: a file of a million records takes memory.
     void hold(std::string_view id, HeldUpload upload);
@@ -52,7 +58,7 @@ private:
     struct Session {
         std::string token;
         Clock::time_point last_use;
-        std::string notice;
+        Notice notice;
     };
     void forget_idle(Clock::time_point now);
 

@@ -112,35 +112,34 @@ std::string picture_html(const PictureState& picture) {
 }
 
 std::string broker_html(const BrokerState& broker) {
-    std::string state;
-    switch (broker.link) {
-        case BrokerLink::connected:
-            state = "<p class=\"fine\" id=\"broker-state\">Connected</p>";
-            break;
-        case BrokerLink::connecting:
-            state = "<p class=\"warn\" id=\"broker-state\">Connecting</p>";
-            break;
-        case BrokerLink::not_connected:
-            state =
-                "<p class=\"bad\" id=\"broker-state\">Not connected: the kiosk tries again by "
-                "itself</p>";
-            break;
-        case BrokerLink::off:
-            state =
-                "<p class=\"bad\" id=\"broker-state\">Not connected: the kiosk has given up until "
-                "it starts again</p>";
-            break;
-        case BrokerLink::not_set_up:
-            state =
-                "<p id=\"broker-state\">Not set up: the kiosk has no room settings (room.txt), so "
-                "it plays on its own</p>";
-            break;
-    }
+    // The state's look and words; what follows them is the kiosk's line, or why there is none.
+    const auto [look, words] = [&]() -> std::pair<const char*, const char*> {
+        switch (broker.link) {
+            case BrokerLink::connected:
+                return {"fine", "Connected"};
+            case BrokerLink::connecting:
+                return {"warn", "Connecting"};
+            case BrokerLink::not_connected:
+                return {"bad", "Not connected: the kiosk tries again by itself"};
+            case BrokerLink::off:
+                return {"bad", "Not connected: the kiosk has given up until it starts again"};
+            case BrokerLink::unknown:
+                return {"warn", "Unknown: the kiosk's lines about it cannot be had"};
+            case BrokerLink::not_set_up:
+                break;
+        }
+        return {"",
+                "Not set up: the kiosk has no room settings (room.txt), so it plays on its own"};
+    }();
+    std::string html = "<section id=\"broker\"><h2>The room's broker</h2><p class=\"state " +
+                       std::string(look) + "\" id=\"broker-state\">" + words + "</p>";
     if (!broker.last_line.empty()) {
-        state += "<p class=\"small\">The kiosk's last line about it:</p><pre class=\"line\">" +
-                 escaped(broker.last_line) + "</pre>";
+        if (broker.link != BrokerLink::unknown) {
+            html += "<p class=\"small\">The kiosk's last line about it:</p>";
+        }
+        html += "<pre class=\"line\">" + escaped(broker.last_line) + "</pre>";
     }
-    return "<section id=\"broker\"><h2>The room's broker</h2>" + state + "</section>";
+    return html + "</section>";
 }
 
 // The signal as an operator reads it: below -75 dBm a network drops now and then.
@@ -202,28 +201,31 @@ std::string login_view(const std::string& machine_name, const std::string& probl
     return whole_page("Log in: Velkorand kiosk " + machine_name, body);
 }
 
-std::string status_view(const StatusView& view) {
-    const MachineFacts& machine = view.machine;
-    std::string body = "<header><h1>Velkorand kiosk " + escaped(machine.name) + "</h1>" +
-                       action_button("/logout", "Log out", view.token, "") + "</header>";
-    if (!view.notice.empty()) {
-        body += "<p class=\"notice\" id=\"notice\">" + escaped(view.notice) + "</p>";
-    }
+namespace {
 
-    body += "<section id=\"kiosk\"><h2>The kiosk</h2><dl>";
+// First what a game master asks first: is the kiosk on the screen.
+std::string kiosk_html(const StatusView& view) {
+    std::string body = "<section id=\"kiosk\"><h2>The kiosk</h2>";
     if (view.screen.known) {
-        body += definition(
-            "On the screen",
-            view.screen.since
-                ? "<span class=\"fine\">since " + escaped(*view.screen.since) + " (" +
-                      duration_text(view.screen.for_how_long) + ")</span>"
-                : std::string("<span class=\"bad\">not now: the kiosk is starting, or cannot "
-                              "start (see the log below)</span>"));
+        body += view.screen.since
+                    ? "<p class=\"state fine\" id=\"on-screen\">On the screen since " +
+                          escaped(*view.screen.since) + " (" +
+                          duration_text(view.screen.for_how_long) + ")</p>"
+                    : std::string(
+                          "<p class=\"state bad\" id=\"on-screen\">Not on the screen: "
+                          "the kiosk is starting, or cannot start (see the log "
+                          "below)</p>");
     }
-    body += definition("Version", escaped(view.version));
+    body += "<dl>" + definition("Version", escaped(view.version));
     for (const FileOnDisk& entry : view.files) {
         if (entry.file->kind == FileKind::data) {
-            body += definition("Data file", report_or_note(entry, false, "no in.txt"));
+            std::string data = report_or_note(entry, false, "no in.txt");
+            if (entry.report && !entry.report->findings.empty()) {
+                data +=
+                    "<p class=\"small\"><a href=\"#file-in.txt\">Its findings, line by "
+                    "line</a></p>";
+            }
+            body += definition("Data file", data);
         }
         if (entry.file->kind == FileKind::logo) {
             std::string logo = report_or_note(entry, false, "no brevolt.png");
@@ -252,34 +254,23 @@ std::string status_view(const StatusView& view) {
         }
         body += "</div>";
     }
-    body += "</section>";
+    return body + "</section>";
+}
 
-    if (view.picture.shown) {
-        body += picture_html(view.picture);
-    }
-    if (view.broker) {
-        body += broker_html(*view.broker);
-    }
-
-    body += "<section id=\"files\"><h2>The operator's files</h2>";
-    for (const FileOnDisk& entry : view.files) {
-        body += file_html(entry, view.token);
-    }
-    body += "</section>";
-
+std::string machine_html(const StatusView& view) {
+    const MachineFacts& machine = view.machine;
     std::string addresses;
     for (const std::string& address : machine.addresses) {
         addresses += (addresses.empty() ? "" : "<br>") + escaped(address);
     }
-    body += "<section id=\"machine\"><h2>The machine</h2><dl>" +
-            definition("Name", escaped(machine.name)) +
-            definition("Addresses", addresses.empty() ? "none" : addresses);
+    std::string body = "<section id=\"machine\"><h2>The machine</h2><dl>" +
+                       definition("Name", escaped(machine.name)) +
+                       definition("Addresses", addresses.empty() ? "none" : addresses);
     for (const WirelessLink& link : machine.wireless) {
         body += definition("Wi-Fi", wireless_html(link));
     }
     body +=
-        definition("Time", escaped(machine.local_time)) +
-        definition("Time zone", escaped(machine.time_zone)) +
+        definition("Time", escaped(machine.local_time) + "<br>" + escaped(machine.time_zone)) +
         definition("Since power-on", machine.since_power_on ? duration_text(*machine.since_power_on)
                                                             : std::string("unknown")) +
         definition("Root file system", !machine.root_read_only   ? std::string("unknown")
@@ -293,9 +284,11 @@ std::string status_view(const StatusView& view) {
             definition("Settings not used",
                        "<div class=\"warn\">" + lines_html(*view.settings_refused, "") + "</div>");
     }
-    body += "</dl></section>";
+    return body + "</dl></section>";
+}
 
-    body += "<section id=\"log\"><h2>The log</h2>";
+std::string log_html(const StatusView& view) {
+    std::string body = "<section id=\"log\"><h2>The log</h2>";
     if (view.can_download_journal) {
         body +=
             "<p><a href=\"/journal.txt\" download>Download the whole log of this start</a> "
@@ -305,11 +298,41 @@ std::string status_view(const StatusView& view) {
         body += "<p>No log is set up for this page.</p>";
     }
     for (const LogExcerpt& log : view.logs) {
-        body += "<p class=\"small\">" + escaped(log.title) + "</p><pre>" + escaped(log.lines) +
-                "</pre>";
+        body += "<p class=\"small\">" + escaped(log.title) + "</p><pre class=\"log\">" +
+                escaped(log.lines) + "</pre>";
     }
-    body += "</section>";
-    return whole_page("Velkorand kiosk " + machine.name, body, view.picture.shown);
+    return body + "</section>";
+}
+
+}  // namespace
+
+// In the order a game master reads it: the kiosk on the screen or not, the screen itself, the
+// room's broker, the machine; on a wide screen the picture beside them. Then the files and the
+// log.
+std::string status_view(const StatusView& view) {
+    const MachineFacts& machine = view.machine;
+    std::string body = "<header><h1>Velkorand kiosk " + escaped(machine.name) + "</h1>" +
+                       action_button("/logout", "Log out", view.token, "") + "</header>";
+    if (!view.notice.text.empty()) {
+        body += "<p class=\"" + std::string(view.notice.problem ? "problem" : "notice") +
+                "\" id=\"notice\">" + escaped(view.notice.text) + "</p>";
+    }
+    body += view.picture.shown ? "<div class=\"overview\">" : "<div>";
+    body += kiosk_html(view);
+    if (view.picture.shown) {
+        body += picture_html(view.picture);
+    }
+    if (view.broker) {
+        body += broker_html(*view.broker);
+    }
+    body += machine_html(view) + "</div>";
+
+    body += "<section id=\"files\"><h2>The operator's files</h2>";
+    for (const FileOnDisk& entry : view.files) {
+        body += file_html(entry, view.token);
+    }
+    body += "</section>" + log_html(view);
+    return whole_page("Velkorand kiosk " + machine.name, body, true, view.picture.shown);
 }
 
 std::string check_view(const OperatorFile& file, std::uintmax_t size, const FileReport& report,

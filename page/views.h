@@ -9,6 +9,7 @@
 #include "page/broker_state.h"
 #include "page/file_check.h"
 #include "page/operator_files.h"
+#include "page/sessions.h"
 #include "platform/machine_facts.h"
 
 namespace kiosk::page {
@@ -56,7 +57,7 @@ struct StatusView {
     bool can_restart_kiosk = false;
     bool can_restart_machine = false;
     bool can_download_journal = false;
-    std::string notice;
+    Notice notice;
     std::string token;
 };
 

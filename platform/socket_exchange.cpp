@@ -64,6 +64,17 @@ bool ready(int socket, short events, std::chrono::steady_clock::time_point deadl
     }
 }
 
+std::string size_text(std::size_t bytes) {
+    constexpr std::size_t kib = 1024;
+    if (bytes % (kib * kib) == 0) {
+        return std::to_string(bytes / (kib * kib)) + " MiB";
+    }
+    if (bytes % kib == 0) {
+        return std::to_string(bytes / kib) + " KiB";
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
 std::string seconds_text(std::chrono::milliseconds time) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time).count();
     return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
@@ -133,8 +144,8 @@ SocketAnswer exchange_over_socket(const std::filesystem::path& path, std::string
             return answer;
         }
         if (answer.bytes.size() + static_cast<std::size_t>(got) > cap) {
-            answer.problem = "the answer from " + where + " is larger than the " +
-                             std::to_string(cap) + " bytes the page takes";
+            answer.problem = "the answer from " + where + " is larger than the " + size_text(cap) +
+                             " the page takes";
             return answer;
         }
         answer.bytes.append(buffer, static_cast<std::size_t>(got));

@@ -23,6 +23,7 @@
 #include "page/screen_picture.h"
 #include "page/sessions.h"
 #include "page/staged_take.h"
+#include "page/views.h"
 #include "platform/machine_facts.h"
 #include "platform/replace_file.h"
 #include "temp_folder.h"
@@ -107,8 +108,11 @@ TEST(PageSessions, ANoticeIsSaidOnce) {
     Sessions sessions(30min);
     const auto session = sessions.open(start);
     sessions.set_notice(session.id, "The new in.txt is in place.");
-    EXPECT_EQ(sessions.take_notice(session.id), "The new in.txt is in place.");
-    EXPECT_EQ(sessions.take_notice(session.id), "");
+    EXPECT_EQ(sessions.take_notice(session.id).text, "The new in.txt is in place.");
+    EXPECT_EQ(sessions.take_notice(session.id).text, "");
+    sessions.set_notice(session.id, "Starting the kiosk again failed: no such unit", true);
+    EXPECT_TRUE(sessions.take_notice(session.id).problem);
+    EXPECT_FALSE(sessions.take_notice(session.id).problem);
 }
 
 TEST(PageLoginThrottle, EachWrongPasswordInARowDoublesTheWait) {
@@ -603,6 +607,43 @@ TEST(PageMachineFacts, TheSignalOfEachWirelessDevice) {
     EXPECT_EQ(signal_from_wireless_table(table, "wlan10"), std::nullopt);  // on no network
     EXPECT_EQ(signal_from_wireless_table(table, "wlan1"), std::nullopt);
     EXPECT_EQ(signal_from_wireless_table("", "wlan0"), std::nullopt);
+}
+
+TEST(PageStatusView, InTheOrderAGameMasterReadsItAndEveryTextEscaped) {
+    StatusView view;
+    view.version = "1.0.0";
+    view.screen = {true, "2027-01-04 10:00:00", 600s};
+    view.picture = {true, 5s, "nothing answers at <x>"};
+    view.broker = BrokerState{BrokerLink::connected, "Connected to the room's broker <b>:1883"};
+    view.machine.name = "kiosk-7";
+    view.machine.wireless = {{"wlan0", "Escape <Room>", -58},
+                             {"wlan1", std::nullopt, std::nullopt}};
+    view.settings_applied = std::vector<std::string>{"WIFI_SSID=Escape <Room>"};
+    view.settings_refused = std::vector<std::string>{};
+    view.notice = {"The kiosk keeps its in.txt: <failed>", true};
+    view.token = "0123";
+    const std::string html = status_view(view);
+    const auto at = [&](std::string_view text) { return html.find(text); };
+    EXPECT_LT(at("id=\"notice\""), at("id=\"kiosk\""));
+    EXPECT_LT(at("On the screen since 2027-01-04 10:00:00 (10 minutes)"), at("id=\"screen\""));
+    EXPECT_LT(at("id=\"screen\""), at("id=\"broker\""));
+    EXPECT_LT(at("id=\"broker\""), at("id=\"machine\""));
+    EXPECT_LT(at("id=\"machine\""), at("id=\"files\""));
+    EXPECT_LT(at("id=\"files\""), at("id=\"log\""));
+    EXPECT_NE(at("class=\"problem\" id=\"notice\">The kiosk keeps its in.txt: &lt;failed&gt;"),
+              std::string::npos);
+    EXPECT_NE(at("The last picture could not be had: nothing answers at &lt;x&gt;."),
+              std::string::npos);
+    EXPECT_NE(at("data-every=\"5\""), std::string::npos);
+    EXPECT_NE(at("Connected to the room&#39;s broker &lt;b&gt;:1883"), std::string::npos);
+    EXPECT_NE(at("Escape &lt;Room&gt; (wlan0), <span class=\"fine\">signal -58 dBm (good)"),
+              std::string::npos);
+    EXPECT_NE(at("wlan1: <span class=\"bad\">on no network"), std::string::npos);
+    EXPECT_NE(at("<li>WIFI_SSID=Escape &lt;Room&gt;</li>"), std::string::npos);
+    EXPECT_EQ(at("Settings not used"), std::string::npos);  // none
+    EXPECT_EQ(at("<Room>"), std::string::npos);
+    EXPECT_NE(at("<script src=\"/page.js\" defer></script>"), std::string::npos);
+    EXPECT_EQ(at("<script>"), std::string::npos);  // no script of the page's own inside it
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 # tapped, the first tap since the kiosk started and again on the same spot, each tap the pointer
 # moved and pressed in one report of the tablet;
 # killed, the kiosk back by itself; a hung session (a stand-in cage that shows nothing) started
-# again by itself.
+# again by itself; a kiosk that cannot start said on the console in large letters, with the
+# machine's address and its page, and the notice gone once the kiosk is back.
 # With --power-cuts, then five power cuts in a row (right after an operator replaced in.txt,
 # during boot, with the popup open, while the session starts again after in.txt was replaced
 # and synced, as the kiosk shows), after each of which the machine boots back to the kiosk with
@@ -286,6 +287,34 @@ check "a hung cage: the session says so and starts again" wait_for 120 hung_said
 on_machine "umount /usr/bin/cage && rm /var/tmp/hung-cage"
 # No kiosk ran while cage hung: a kiosk process now is a new start.
 check "cage back, the session shows the kiosk again by itself" wait_for 120 new_kiosk_shown
+
+# Never silently black: a kiosk that cannot start (a stand-in that ends at once, bound over it)
+# ends again and again, and from the third time the console says so in large letters, with the
+# machine's address and its page, read from the console's text (/dev/vcs1, its rows one after
+# the other) and seen on the screen; mended, the kiosk is back by itself and the notice gone.
+on_machine "printf '#!/bin/sh\nexit 1\n' >/var/tmp/broken-kiosk && chmod +x /var/tmp/broken-kiosk &&
+    mount --bind /var/tmp/broken-kiosk /usr/bin/velkorand-kiosk && systemctl restart velkorand-kiosk-session"
+console_to() {  # the first console's text, a line for each row, into $1
+    on_machine 'fold -w "$(stty -F /dev/tty1 size | cut -d " " -f 2)" /dev/vcs1' | sed 's/ *$//' >"$1"
+}
+notice_shown() { console_to "$work/console.txt" && grep -qF "THE KIOSK CANNOT BE SHOWN" "$work/console.txt"; }
+check "a kiosk that cannot start: the console says so" wait_for 180 notice_shown
+sed '/^$/d' "$work/console.txt"
+if [[ -n ${SCREENSHOTS:-} ]]; then cp "$work/console.txt" "$SCREENSHOTS/$release-machine-console.txt"; fi
+check "what failed, in a line" grep -qxF " The kiosk ended before it was on the screen." "$work/console.txt"
+check "where its log is" grep -qF "journalctl -t velkorand-kiosk" "$work/console.txt"
+check "the machine's name and address" grep -qF "This machine: kiosk, address 10.0.2.15" "$work/console.txt"
+check "its page off, and how to turn it on" grep -qF "set PAGE_PASSWORD= in /etc/default/velkorand-kiosk-session" "$work/console.txt"
+# The console's letters doubled, 16 x 32 pixels: the screen's 1024 x 600 holds 64 x 18 of them.
+check "in large letters" test "$(on_machine stty -F /dev/tty1 size)" = "18 64"
+notice_on_screen() {
+    screen_to "$work/notice.png" && (($(pixels_of "$work/notice.png" '#0000AA') > screen_width * screen_height / 2))
+}
+check "on the screen, white on blue" wait_for 30 notice_on_screen
+on_machine "umount /usr/bin/velkorand-kiosk && rm /var/tmp/broken-kiosk"
+check "mended, the kiosk is back by itself" wait_for 120 new_kiosk_shown
+check "and the notice gone from the console" \
+    eval 'console_to "$work/console.txt" && ! grep -qF "CANNOT BE SHOWN" "$work/console.txt"'
 
 # The machine as a prop of the room: a broker on the host, reached at 10.0.2.2; the room
 # settings written as an operator writes them, and the session started again.

@@ -11,7 +11,7 @@
 # again; a hung cage is noticed and one crashing with the graphics card's renderer is followed by
 # one in software; a start-up dialog comes up readable and takes a tap; the machine's own page is
 # off without a password, and with one it lets the operator in, for an account of its own at the
-# lowest priority, takes an in.txt that the kiosk starts again with, and restarts the machine; an
+# lowest priority, the screen's picture comes from a socket the page's account's alone, takes an in.txt that the kiosk starts again with, and restarts the machine; an
 # upgrade restarts the session, apt remove stops it and turns it off, and apt purge leaves no
 # unit, account or process behind. Needs root.
 #
@@ -92,7 +92,7 @@ text_of() {
 }
 
 check "apt installs both .debs" in_container sh -c \
-    "apt-get update -qq && apt-get install -y -qq --no-install-recommends systemd-sysv grim \
+    "apt-get update -qq && apt-get install -y -qq --no-install-recommends systemd-sysv \
      /var/tmp/debs/$(basename "$kiosk_deb") /var/tmp/debs/$(basename "$session_deb") >/dev/null"
 check "installed, the session is not turned on" \
     test "$(in_container systemctl is-enabled "$unit")" = disabled
@@ -230,6 +230,29 @@ check "a wrong password is refused" "$page_client" "$page_url" "$page_password" 
 check "the right one lets the operator in, the status showing the records" \
     grep -qF "12 records, read as utf-8" "$work/status.html"
 check "and the kiosk's log of this boot" grep -qF "Loaded 12 entries from data file" "$work/status.html"
+# The screen's picture for the page, from a socket only the page's account may open: one PNG for
+# each connection, read here with perl (the root has no python), as the account given.
+screen_socket=/run/velkorand-kiosk-screen/picture.sock
+picture_as() {  # account, file
+    in_machine setpriv --reuid="$1" --regid="$(in_machine id -g "$1")" --clear-groups perl -MIO::Socket::UNIX -e \
+        '$s = IO::Socket::UNIX->new(Peer => $ARGV[0]) or die "$!\n"; binmode STDOUT;
+         print $_ while sysread($s, $_, 65536)' "$screen_socket" >"$2"
+}
+check "the screen's socket, the page's account's alone" \
+    test "$(in_machine stat -c '%U %a' "$screen_socket")" = "velkorand-page 600"
+check "the page's account gets the screen's picture from it" picture_as velkorand-page "$work/picture.png"
+screen_to "$work/screen.png"
+read -r width height < <(identify -format '%w %h' "$work/screen.png")
+check "a PNG the size of the screen" \
+    test "$(identify -format '%m %w %h' "$work/picture.png")" = "PNG $width $height"
+# The entry's blinking cursor may differ: under a hundredth of the screen's pixels may.
+differing=$(compare -metric AE -fuzz 10% "$work/picture.png" "$work/screen.png" null: 2>&1)
+check "showing what the screen shows ($differing pixels differ)" \
+    awk -v differing="$differing" -v most=$((width * height / 100)) \
+    'BEGIN { exit !(differing ~ /^[0-9.e+]+$/ && differing + 0 < most) }'
+if [[ -n ${SCREENSHOTS:-} ]]; then cp "$work/picture.png" "$SCREENSHOTS/$release-picture.png"; fi
+check "the kiosk's account may not open it" not picture_as velkorand-kiosk "$work/refused.png"
+check "nor another's" not picture_as nobody "$work/refused.png"
 # The page's sandbox is no read-only disk, nor a machine without addresses.
 check "the machine's root file system writable" \
     grep -qF "<dt>Root file system</dt><dd>writable</dd>" "$work/status.html"

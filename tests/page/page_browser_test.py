@@ -201,11 +201,15 @@ def upload(driver, name, path):
     form.find_element(By.TAG_NAME, "button").click()
 
 
-def screenshot(driver, folder, name, width, height):
-    """The whole page at this width, to be looked at."""
+def screenshot(driver, folder, name, width, height, whole=True):
+    """The whole page at this width, to be looked at; or what a screen of that size shows first."""
     driver.set_window_size(width, height)
-    full = driver.execute_script("return document.documentElement.scrollHeight")
-    driver.set_window_size(width, max(height, full + 140))
+    if whole:
+        full = driver.execute_script("return document.documentElement.scrollHeight")
+        driver.set_window_size(width, max(height, full + 140))
+    else:
+        inner = driver.execute_script("return [window.innerWidth, window.innerHeight]")
+        driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
     path = os.path.join(folder, name)
     driver.save_screenshot(path)
     print("screenshot:", path)
@@ -338,7 +342,7 @@ def test_page(program, resources, screenshots, work):
         check("the status shows the version", re.search(r"Version\s+\d+\.\d+\.\d+", body), body)
         check("the status shows the log's lines", "The kiosk is on the screen" in body, body)
         check("the status says when the kiosk is not on the screen",
-              "On the screen\nnot now" in body, body)
+              "Not on the screen: the kiosk is starting" in body, body)
         # The kiosk on the screen for ten minutes, as its session's file says.
         with open(os.path.join(work, "shown"), "w"):
             pass
@@ -349,7 +353,7 @@ def test_page(program, resources, screenshots, work):
               shows(driver, "(10 minutes)"), text_of(driver))
         body = text_of(driver)
         check("the status shows the machine's name", socket.gethostname() in body, body)
-        check("the status shows the time zone", "Time zone" in body, body)
+        check("the status shows the time zone", re.search(r"\(\w+, [+-]\d{4}\)", body), body)
         logo_width = driver.execute_script(
             "const logo = document.querySelector('img.logo');"
             "return logo && logo.complete ? logo.naturalWidth : 0;")
@@ -375,12 +379,26 @@ def test_page(program, resources, screenshots, work):
         click(driver, "Take a picture now")
         check("a picture is taken when asked", wait_for(lambda: screen.connections > asked),
               str(screen.connections))
+        # Without the script the button asks for the status again, and with it a new picture.
+        session_cookie = {"Cookie": f"velkorand_page={driver.get_cookie('velkorand_page')['value']}"}
+        status, _, text = request(page, "GET", "/?picture=now", session_cookie)
+        check("the button without the script shows the status with a new picture",
+              status == 200 and 'src="/screen.png"' in text, str(status))
+        status, headers, _ = request(page, "GET", "/screen.png", session_cookie)
+        check("the picture is a PNG, never kept by the browser",
+              status == 200 and headers.get("Content-Type") == "image/png" and
+              headers.get("Cache-Control") == "no-store", f"{status} {headers}")
         status, headers, _ = request(page, "GET", "/screen.png")
         check("the picture is for a session alone", status == 303, str(status))
         # A service that gives no picture: its words said; then nothing listening.
         screen_answer["message"] = b"grim: failed to create display\n"
         check("a message in place of the picture is said", wait_for(
             lambda: "no PNG picture: grim: failed to create display" in caption(driver)),
+            caption(driver))
+        # One larger than the page takes is not read past its cap.
+        screen_answer["message"] = pictures[0] + bytes(32 << 20)
+        check("a picture over the cap is said", wait_for(
+            lambda: "is larger than the 32 MiB the page takes" in caption(driver)),
             caption(driver))
         screen.close()
         check("nothing answering is said", wait_for(
@@ -680,6 +698,13 @@ def test_card_page(program, resources, screenshots, work):
             shown = driver.find_element(By.ID, "broker").text
             check(f"the broker's state when {what}",
                   state in shown and (last is None or last in shown), shown)
+        # The kiosk's lines cannot be had: said so, and why.
+        os.remove(broker_log)
+        driver.refresh()
+        shown = driver.find_element(By.ID, "broker").text
+        check("the broker's state when the kiosk's lines cannot be had",
+              "Unknown: the kiosk's lines about it cannot be had" in shown and
+              "No such file or directory" in shown, shown)
         with open(broker_log, "w") as log:
             log.write(settings_line + "\n" + connected + "\n")
         driver.refresh()
@@ -723,8 +748,16 @@ def test_card_page(program, resources, screenshots, work):
               restarts(work) == restarts_before + 1, str(restarts(work)))
         take_answer["answer"] = b"taken\n"
 
-        wait_for(lambda: picture_width(driver) > 0)
-        screenshot(driver, screenshots, "page-status-laptop.png", 1280, 800)
+        # For the guide: a card with the room's broker, connected, and the kiosk's first screen
+        # in its picture.
+        with open(os.path.join(files, "room.txt"), "w") as room:
+            room.write("broker = 192.168.1.2\ntopic = kiosk/7\n")
+        screen_answer["next"] = 0
+        driver.refresh()
+        shows(driver, "broker 192.168.1.2, port 1883")
+        wait_for(lambda: picture_width(driver) == png_width(pictures[0]))
+        screenshot(driver, screenshots, "page-status-laptop.png", 1280, 800, whole=False)
+        screenshot(driver, screenshots, "page-status-laptop-whole.png", 1280, 800)
         screenshot(driver, screenshots, "page-status-card-phone.png", 390, 844)
     finally:
         if driver:
