@@ -209,7 +209,7 @@ check "without PAGE_PASSWORD, no page: nothing answers on the card's port 80" pa
 # The card's name announced on the network by mDNS, for http://NAME.local/: asked of the card's
 # own avahi-daemon, since qemu's user network carries no multicast to the host.
 check "the card's name announced by mDNS as kamer-drie.local, with its address" on_card \
-    'busctl --timeout=20 call org.freedesktop.Avahi / org.freedesktop.Avahi.Server ResolveHostName \
+    'busctl --timeout=20 -- call org.freedesktop.Avahi / org.freedesktop.Avahi.Server ResolveHostName \
         iisiu -1 0 kamer-drie.local 0 0 | grep -q "\"kamer-drie.local\" .*\"10\.0\.2\.15\""'
 
 # A game by taps on the kiosk's keys (drawn in software on the emulated processor, as the booted
@@ -279,6 +279,105 @@ check "the name outside its limits left as it was" on_card '[ "$(hostname)" = ve
 cut_now "right after the operator's edit of the card was applied"
 back_after_cut 3
 
+# The machine's own page on the card, on by kiosk.txt's PAGE_PASSWORD, in a browser on the host
+# through the card's port 80, which qemu forwards: the login, the status with the records, the
+# broker online and the kiosk's log, the screen's picture against the screen itself, the settings
+# as applied; an in.txt with a bad line refused and the card's kept, then a good one written on
+# the card's FAT partition and played by taps, and a logo; the guards; the operator's files for a
+# backup. Then power cuts while the page's in.txt is written on the card, each at a moment of the
+# write chosen at random: the card starts with its in.txt the old or the new one whole, and its
+# FAT partition clean once the start's check ran. Ends with the card switched off.
+the_page_on_the_card() {
+    local started=$SECONDS before after cut_at cursor taker
+    card_sum() { on_card "sha256sum </boot/firmware/$1" | cut -d ' ' -f 1; }
+    sum_of() { sha256sum <"$1" | cut -d ' ' -f 1; }
+    check "the page: a wrong password refused, then the card's" page_step login "${page_password}x" "$page_password"
+    check "its status: the records, the broker online, the kiosk's log, the settings as applied" page_step shows \
+        "3 records" "Connected to the room's broker 10.0.2.2:$port" "Loaded 3 entries from data file" \
+        "SCREEN_ROTATION=90" "PAGE_PASSWORD=(set)"
+    check "the settings as applied and refused, for the page: its password said to be set, never shown" on_card \
+        'cd /run/velkorand-kiosk-card && grep -qxF "PAGE_PASSWORD=(set)" settings-applied &&
+         grep -qxF "SCREEN_ROTATION=90" settings-applied && [ -f settings-refused ] &&
+         [ "$(stat -c "%a %U %G" settings-applied page.env)" = "640 root velkorand-page
+600 root root" ]'
+    check "the password in no file the page shows and nowhere in the journal" on_card \
+        'IFS= read -r password && ! grep -qF -- "$password" /run/velkorand-kiosk-card/settings-* &&
+         ! journalctl -b --no-pager -o cat | grep -qF -- "$password"' <<<"$page_password"
+    check "the page's picture of the screen" page_step screen "$work/page-screen.png"
+    screen_to "$work/screen-now.png"
+    check "it is the screen's: the same size, and alike" pictures_alike "$work/page-screen.png" "$work/screen-now.png"
+    check "the operator's room.txt and kiosk.txt download for a backup, as on the card" eval \
+        'page_step download room.txt "$work/room.txt" && page_step download kiosk.txt "$work/kiosk-crlf.txt"'
+
+    printf '%s\r\n' "Derde Team,Nederland,Delft,Achter het schilderij." "Zesde Team,Nederland" >"$work/bad-in.txt"
+    check "an in.txt with a bad line: its problem shown, not taken" \
+        page_step refused in.txt "$work/bad-in.txt" "line 2: skipped: 2 fields"
+    check "the card's in.txt kept" test "$(card_sum in.txt)" = "$(sum_of "$work/in.txt")"
+    { cat "$work/in.txt"; printf '%s\r\n' "Zesde Team,Nederland,Arnhem,Onder de trap."; } >"$work/page-in.txt"
+    check "a good in.txt taken on confirm" page_step take in.txt "$work/page-in.txt"
+    check "written whole on the card's FAT partition, read-only again, nothing left beside it" on_card \
+        "[ \"\$(sha256sum </boot/firmware/in.txt | cut -d ' ' -f 1)\" = $(sum_of "$work/page-in.txt") ] &&
+         findmnt -no OPTIONS /boot/firmware | grep -q '^ro,' && [ -z \"\$(ls -A /boot/firmware/page-uploads)\" ] &&
+         cmp /boot/firmware/in.txt /run/velkorand-kiosk-card/in.txt"
+    check "the kiosk started again with it" wait_for 120 journal_has velkorand-kiosk "Loaded 4 entries from data file"
+    check "the page shows the new records" page_step shows "4 records"
+    check "the kiosk on the screen again" wait_for 120 logo_shown
+    tap_at 1 1 && screen_to "$work/form.png"
+    locate_form
+    play_by_taps "Zesde Team" "Nederland"
+    check "a game by taps finds the new record: its popup" wait_for 15 popup_shown
+    check "the popup closes by itself" wait_for 30 popup_gone
+    convert -size 420x136 "xc:$logo_colour" "$work/page-logo.png"
+    check "a logo taken" page_step take brevolt.png "$work/page-logo.png"
+    check "written on the card" test "$(card_sum brevolt.png)" = "$(sum_of "$work/page-logo.png")"
+    check "the guards: other sites, no token, other paths, a file over the cap" page_step guards
+    check "a picture of the page's status" page_step screenshot "${SCREENSHOTS:-$work}/card-page-status.png"
+
+    # Data files of a hundred thousand records, 5.6 MB, whose write on the card takes about a
+    # second under emulation, each its own; each cut comes at a moment of it chosen at random.
+    for cut_at in $((RANDOM % 1200)) $((RANDOM % 1200)); do
+        awk -v cut="$cuts" 'BEGIN { for (n = 0; n < 100000; n++)
+            printf "Speler %d,Nederland,Gent,Kaartje %d onder de mat %d.\r\n", n, n, cut }' >"$work/big-in.txt"
+        before=$(card_sum in.txt)
+        # The journal from now on, watched for the take's start; the browser in a session of its
+        # own, ended with its chromium once the card is cut.
+        cursor=$(on_card "journalctl -n 0 --show-cursor -q | sed -n 's/^-- cursor: //p'")
+        setsid /usr/bin/python3 "$here/../page/booted_page.py" "http://127.0.0.1:$page_port" "$work" \
+            take in.txt "$work/big-in.txt" >/dev/null 2>&1 &
+        taker=$!
+        check "the page's in.txt is being written on the card" on_card \
+            "timeout 180 grep -m 1 -q 'a file from the page written on the card' \
+                <(journalctl -f -o cat --after-cursor='$cursor' 2>/dev/null)"
+        sleep "$((cut_at / 1000)).$(printf %03d $((cut_at % 1000)))"
+        cut_now "$cut_at ms into the write of the page's in.txt on the card"
+        kill -- -"$taker" 2>/dev/null
+        wait "$taker" 2>/dev/null
+        power_on
+        check "after cut $cuts, SSH answers" wait_for 240 on_card true
+        echo "the start's check of the FAT partition: $(on_card 'journalctl -b --no-pager -o cat -u "systemd-fsck@*"' |
+            grep -v -e '^Starting' -e '^Finished' | tr '\n' ' ')"
+        after=$(card_sum in.txt)
+        if [[ $after == "$before" ]]; then
+            echo "in.txt after cut $cuts: the old one"
+        elif [[ $after == "$(sum_of "$work/big-in.txt")" ]]; then
+            echo "in.txt after cut $cuts: the new one"
+        else
+            check "after cut $cuts, in.txt the old one or the new one whole" false
+        fi
+        check "the FAT partition clean after the start's check" on_card \
+            'found=$(fsck.fat -n /dev/disk/by-label/RASPIFIRM) || { echo "$found"; false; }'
+        check "the page answers again" page_step login "${page_password}x" "$page_password"
+    done
+    page_block_took="$((SECONDS - started)) s"
+}
+# Two pictures of the screen alike: the same size, and little apart where they differ.
+pictures_alike() {
+    local size_a size_b distance
+    size_a=$(identify -format '%wx%h' "$1") size_b=$(identify -format '%wx%h' "$2")
+    distance=$(compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+    echo "the page's picture $size_a, the screen $size_b, apart by $distance (root mean square, of 1)"
+    [[ $size_a == "$size_b" ]] && awk -v d="${distance:-1}" 'BEGIN { exit !(d < 0.1) }'
+}
 # The screen mounted on its side: the picture turned a quarter clockwise by kiosk.txt, and taps
 # on the turned keys type their letters. And the kiosk a prop of the room: room.txt on the card
 # names a broker on the host, which qemu's user network reaches at 10.0.2.2.
@@ -516,104 +615,6 @@ every_setting_at_first_start() {
     check "switched off, the fresh card's root is clean" eval \
         'e2fsck -fn "$card?offset=$(($(first_sector 1) * 512))" >/dev/null 2>&1'
     rm -f "$fresh"
-}
-# The machine's own page on the card, on by kiosk.txt's PAGE_PASSWORD, in a browser on the host
-# through the card's port 80, which qemu forwards: the login, the status with the records, the
-# broker online and the kiosk's log, the screen's picture against the screen itself, the settings
-# as applied; an in.txt with a bad line refused and the card's kept, then a good one written on
-# the card's FAT partition and played by taps, and a logo; the guards; the operator's files for a
-# backup. Then power cuts while the page's in.txt is written on the card, each at a moment of the
-# write chosen at random: the card starts with its in.txt the old or the new one whole, and its
-# FAT partition clean once the start's check ran. Ends with the card switched off.
-the_page_on_the_card() {
-    local started=$SECONDS before after cut_at cursor taker
-    card_sum() { on_card "sha256sum </boot/firmware/$1" | cut -d ' ' -f 1; }
-    sum_of() { sha256sum <"$1" | cut -d ' ' -f 1; }
-    check "the page: a wrong password refused, then the card's" page_step login "${page_password}x" "$page_password"
-    check "its status: the records, the broker online, the kiosk's log, the settings as applied" page_step shows \
-        "3 records" "Connected to the room's broker 10.0.2.2:$port" "Loaded 3 entries from data file" \
-        "SCREEN_ROTATION=90" "PAGE_PASSWORD=(set)"
-    check "the settings as applied and refused, for the page: its password said to be set, never shown" on_card \
-        'cd /run/velkorand-kiosk-card && grep -qxF "PAGE_PASSWORD=(set)" settings-applied &&
-         grep -qxF "SCREEN_ROTATION=90" settings-applied && [ -f settings-refused ] &&
-         [ "$(stat -c "%a %U %G" settings-applied page.env)" = "640 root velkorand-page
-600 root root" ]'
-    check "the password in no file the page shows and nowhere in the journal" on_card \
-        'IFS= read -r password && ! grep -qF -- "$password" /run/velkorand-kiosk-card/settings-* &&
-         ! journalctl -b --no-pager -o cat | grep -qF -- "$password"' <<<"$page_password"
-    check "the page's picture of the screen" page_step screen "$work/page-screen.png"
-    screen_to "$work/screen-now.png"
-    check "it is the screen's: the same size, and alike" pictures_alike "$work/page-screen.png" "$work/screen-now.png"
-    check "the operator's room.txt and kiosk.txt download for a backup, as on the card" eval \
-        'page_step download room.txt "$work/room.txt" && page_step download kiosk.txt "$work/kiosk-crlf.txt"'
-
-    printf '%s\r\n' "Derde Team,Nederland,Delft,Achter het schilderij." "Zesde Team,Nederland" >"$work/bad-in.txt"
-    check "an in.txt with a bad line: its problem shown, not taken" \
-        page_step refused in.txt "$work/bad-in.txt" "line 2: skipped: 2 fields"
-    check "the card's in.txt kept" test "$(card_sum in.txt)" = "$(sum_of "$work/in.txt")"
-    { cat "$work/in.txt"; printf '%s\r\n' "Zesde Team,Nederland,Arnhem,Onder de trap."; } >"$work/page-in.txt"
-    check "a good in.txt taken on confirm" page_step take in.txt "$work/page-in.txt"
-    check "written whole on the card's FAT partition, read-only again, nothing left beside it" on_card \
-        "[ \"\$(sha256sum </boot/firmware/in.txt | cut -d ' ' -f 1)\" = $(sum_of "$work/page-in.txt") ] &&
-         findmnt -no OPTIONS /boot/firmware | grep -q '^ro,' && [ -z \"\$(ls -A /boot/firmware/page-uploads)\" ] &&
-         cmp /boot/firmware/in.txt /run/velkorand-kiosk-card/in.txt"
-    check "the kiosk started again with it" wait_for 120 journal_has velkorand-kiosk "Loaded 4 entries from data file"
-    check "the page shows the new records" page_step shows "4 records"
-    check "the kiosk on the screen again" wait_for 120 logo_shown
-    tap_at 1 1 && screen_to "$work/form.png"
-    locate_form
-    play_by_taps "Zesde Team" "Nederland"
-    check "a game by taps finds the new record: its popup" wait_for 15 popup_shown
-    check "the popup closes by itself" wait_for 30 popup_gone
-    convert -size 420x136 "xc:$logo_colour" "$work/page-logo.png"
-    check "a logo taken" page_step take brevolt.png "$work/page-logo.png"
-    check "written on the card" test "$(card_sum brevolt.png)" = "$(sum_of "$work/page-logo.png")"
-    check "the guards: other sites, no token, other paths, a file over the cap" page_step guards
-    check "a picture of the page's status" page_step screenshot "${SCREENSHOTS:-$work}/card-page-status.png"
-
-    # Data files of a hundred thousand records, 5.6 MB, whose write on the card takes about a
-    # second under emulation, each its own; each cut comes at a moment of it chosen at random.
-    for cut_at in $((RANDOM % 1200)) $((RANDOM % 1200)); do
-        awk -v cut="$cuts" 'BEGIN { for (n = 0; n < 100000; n++)
-            printf "Speler %d,Nederland,Gent,Kaartje %d onder de mat %d.\r\n", n, n, cut }' >"$work/big-in.txt"
-        before=$(card_sum in.txt)
-        # The journal from now on, watched for the take's start; the browser in a session of its
-        # own, ended with its chromium once the card is cut.
-        cursor=$(on_card "journalctl -n 0 --show-cursor -q | sed -n 's/^-- cursor: //p'")
-        setsid /usr/bin/python3 "$here/../page/booted_page.py" "http://127.0.0.1:$page_port" "$work" \
-            take in.txt "$work/big-in.txt" >/dev/null 2>&1 &
-        taker=$!
-        check "the page's in.txt is being written on the card" timeout 180 on_card \
-            "grep -m 1 -q 'a file from the page written on the card' \
-                <(journalctl -f -o cat --after-cursor='$cursor' 2>/dev/null)"
-        sleep "$((cut_at / 1000)).$(printf %03d $((cut_at % 1000)))"
-        cut_now "$cut_at ms into the write of the page's in.txt on the card"
-        kill -- -"$taker" 2>/dev/null
-        wait "$taker" 2>/dev/null
-        power_on
-        check "after cut $cuts, SSH answers" wait_for 240 on_card true
-        echo "the start's check of the FAT partition: $(on_card 'journalctl -b --no-pager -o cat -u "systemd-fsck@*"' |
-            grep -v -e '^Starting' -e '^Finished' | tr '\n' ' ')"
-        after=$(card_sum in.txt)
-        if [[ $after == "$before" ]]; then
-            echo "in.txt after cut $cuts: the old one"
-        elif [[ $after == "$(sum_of "$work/big-in.txt")" ]]; then
-            echo "in.txt after cut $cuts: the new one"
-        else
-            check "after cut $cuts, in.txt the old one or the new one whole" false
-        fi
-        check "the FAT partition clean after the start's check" on_card 'fsck.fat -n /dev/disk/by-label/RASPIFIRM'
-        check "the page answers again" page_step login "${page_password}x" "$page_password"
-    done
-    page_block_took="$((SECONDS - started)) s"
-}
-# Two pictures of the screen alike: the same size, and little apart where they differ.
-pictures_alike() {
-    local size_a size_b distance
-    size_a=$(identify -format '%wx%h' "$1") size_b=$(identify -format '%wx%h' "$2")
-    distance=$(compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
-    echo "the page's picture $size_a, the screen $size_b, apart by $distance (root mean square, of 1)"
-    [[ $size_a == "$size_b" ]] && awk -v d="${distance:-1}" 'BEGIN { exit !(d < 0.1) }'
 }
 # No unit of the card's start failed; those that did are shown.
 none_failed() {
