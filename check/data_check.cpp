@@ -195,13 +195,14 @@ private:
 
 DataCheck check_data_file(BulkString bytes) {
     DataCheck check;
-    DecodedDataFile decoded = decode_data_file(BulkString(bytes));
+    // Found in the bytes before they become the text, so that a large file is never held twice;
+    // it counts only when the file is read as Windows-1252.
+    std::optional<Finding> utf8_in_windows1252 = first_utf8_in_windows1252(bytes);
+    DecodedDataFile decoded = decode_data_file(std::move(bytes));
     check.encoding = decoded.encoding;
     const bool windows1252 = check.encoding == "latin-1";
-    if (windows1252) {
-        if (auto finding = first_utf8_in_windows1252(bytes)) {
-            check.findings.push_back(std::move(*finding));
-        }
+    if (windows1252 && utf8_in_windows1252) {
+        check.findings.push_back(std::move(*utf8_in_windows1252));
     }
     if (decoded.first_replaced) {
         const auto [line, column] = place_of(decoded.text, *decoded.first_replaced, false);
@@ -213,12 +214,12 @@ DataCheck check_data_file(BulkString bytes) {
         check.findings.push_back(
             {1, std::nullopt, "starts with a byte-order mark, which the kiosk drops"});
     }
-    const Records records{BulkString(decoded.text)};
+    const Records records{std::move(decoded.text)};
     check.record_count = records.size();
 
     RecordChecker checker(records, check.findings);
     std::size_t number = 0;
-    const std::string_view text = decoded.text;
+    const std::string_view text = records.text();
     for_each_line(text, [&](std::size_t begin, std::size_t end) {
         const std::string_view line = text.substr(begin, end - begin);
         ++number;

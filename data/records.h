@@ -28,6 +28,9 @@ public:
     // and shown before they are split and indexed.
     void build_index();
 
+    // The whole text the records were read from.
+    std::string_view text() const { return {text_.data(), text_.size()}; }
+
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     DataEntry operator[](std::size_t index) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/free_memory.h"
 #include "platform/input_file.h"
 
 namespace kiosk::page {
@@ -16,11 +17,15 @@ FileReports::~FileReports() {
 }
 
 FileReport FileReports::check_on_disk(const OperatorFile& file) const {
+    FileReport report;
     try {
-        return check_file(file.kind, InputFile(folder_ / file.name).read_all());
+        report = check_file(file.kind, InputFile(folder_ / file.name).read_all());
     } catch (const FileError& error) {
-        return {false, "The page cannot read it: " + std::string(error.what()) + '.', {}, 0};
+        report = {false, "The page cannot read it: " + std::string(error.what()) + '.', {}, 0};
     }
+    // A million records' check leaves over a hundred megabytes free but held.
+    return_free_memory();
+    return report;
 }
 
 std::optional<FileReport> FileReports::report(const OperatorFile& file, FileStamp stamp,

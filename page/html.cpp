@@ -63,7 +63,7 @@ p.state { font-size: 1.15rem; font-weight: 600; margin: 0 0 0.5rem; }
               grid-template-areas: "kiosk screen" "broker screen" "machine screen";
               grid-template-rows: auto auto 1fr; column-gap: 0.75rem; align-items: start; }
   .overview > #kiosk { grid-area: kiosk; }
-  .overview > #screen { grid-area: screen; }
+  .overview > #screen { grid-area: screen; position: sticky; top: 0.5rem; }
   .overview > #broker { grid-area: broker; }
   .overview > #machine { grid-area: machine; }
   .overview > section { margin: 0.375rem 0; }

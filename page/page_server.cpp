@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <future>
 #include <iostream>
@@ -17,6 +18,7 @@
 #include "page/request_guard.h"
 #include "page/staged_take.h"
 #include "platform/child_process.h"
+#include "platform/free_memory.h"
 #include "platform/listening_socket.h"
 #include "platform/replace_file.h"
 
@@ -322,13 +324,41 @@ PageServer::PageServer(PageOptions options)
                                    "in a minute or two."));
         });
 
-    // The files' checks start now, so that the first page finds the large ones done too.
-    for (const OperatorFile& file : operator_files()) {
-        file_on_disk(file);
-    }
+    // The files' checks start before any page asks, so that the first finds the large ones done
+    // too; but only once the kiosk is on the screen, as a million records' check would slow the
+    // kiosk's own start beside it.
+    first_checks_ = std::jthread([this](const std::stop_token& stop) {
+        wait_for_kiosk_shown(stop);
+        for (const OperatorFile& file : operator_files()) {
+            if (stop.stop_requested()) {
+                return;
+            }
+            file_on_disk(file);
+        }
+    });
 }
 
 PageServer::~PageServer() = default;
+
+void PageServer::wait_for_kiosk_shown(const std::stop_token& stop) const {
+    if (options_.shown_file.empty()) {
+        return;
+    }
+    // A kiosk that never shows must not keep the files unchecked: the page then shows why.
+    constexpr auto longest = std::chrono::minutes(2);
+    const auto given_up = std::chrono::steady_clock::now() + longest;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    std::error_code error;
+    while (!std::filesystem::exists(options_.shown_file, error) &&
+           std::chrono::steady_clock::now() < given_up) {
+        wake.wait_for(lock, stop, std::chrono::seconds(1), [] { return false; });
+        if (stop.stop_requested()) {
+            return;
+        }
+    }
+}
 
 bool PageServer::bind() {
     return server_->bind_to_port(options_.listen_address, options_.port);
@@ -626,6 +656,7 @@ void PageServer::check_upload(const httplib::Request& request, httplib::Response
         return;
     }
     const FileReport report = check_file(file->kind, bytes);
+    return_free_memory();
     log_line("checked a " + std::string(file->name) + " of " + std::to_string(bytes.size()) +
              " bytes from " + request.remote_addr + ": " + report.summary);
     const std::uintmax_t size = bytes.size();

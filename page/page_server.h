@@ -3,7 +3,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 
 #include "page/file_reports.h"
 #include "page/login_throttle.h"
@@ -58,6 +60,8 @@ private:
     void restart_kiosk(const Caller& caller, const std::string& address, const std::string& why);
 
     FileOnDisk file_on_disk(const OperatorFile& file);
+    // Returns once the kiosk is on the screen, or at once where the page is not told.
+    void wait_for_kiosk_shown(const std::stop_token& stop) const;
 
     PageOptions options_;
     std::unique_ptr<httplib::Server> server_;
@@ -67,7 +71,8 @@ private:
 
     FileReports reports_;
     std::unique_ptr<ScreenPictures>
-        screen_pictures_;  // where the page is given the screen's socket
+        screen_pictures_;        // where the page is given the screen's socket
+    std::jthread first_checks_;  // last: it ends before what it uses
 };
 
 }  // namespace kiosk::page

@@ -291,28 +291,48 @@ check "cage back, the session shows the kiosk again by itself" wait_for 120 new_
 # Never silently black: a kiosk that cannot start (a stand-in that ends at once, bound over it)
 # ends again and again, and from the third time the console says so in large letters, with the
 # machine's address and its page, read from the console's text (/dev/vcs1, its rows one after
-# the other) and seen on the screen; mended, the kiosk is back by itself and the notice gone.
+# the other) and seen on the screen; mended and started again, as the page's button does (which
+# ends the notice's wait), the kiosk is back and the notice gone.
+broken=$SECONDS
 on_machine "printf '#!/bin/sh\nexit 1\n' >/var/tmp/broken-kiosk && chmod +x /var/tmp/broken-kiosk &&
     mount --bind /var/tmp/broken-kiosk /usr/bin/velkorand-kiosk && systemctl restart velkorand-kiosk-session"
 console_to() {  # the first console's text, a line for each row, into $1
     on_machine 'fold -w "$(stty -F /dev/tty1 size | cut -d " " -f 2)" /dev/vcs1' | sed 's/ *$//' >"$1"
 }
-notice_shown() { console_to "$work/console.txt" && grep -qF "THE KIOSK CANNOT BE SHOWN" "$work/console.txt"; }
+# The notice whole: the console writes it in parts, and is read again a second later.
+notice_shown() {
+    console_to "$work/console.txt" && grep -qF "THE KIOSK CANNOT BE SHOWN" "$work/console.txt" &&
+        sleep 1 && console_to "$work/console-again.txt" && cmp -s "$work/console.txt" "$work/console-again.txt"
+}
 check "a kiosk that cannot start: the console says so" wait_for 180 notice_shown
+echo "the notice on the console $((SECONDS - broken)) s after the kiosk was broken, emulated"
 sed '/^$/d' "$work/console.txt"
 if [[ -n ${SCREENSHOTS:-} ]]; then cp "$work/console.txt" "$SCREENSHOTS/$release-machine-console.txt"; fi
 check "what failed, in a line" grep -qxF " The kiosk ended before it was on the screen." "$work/console.txt"
 check "where its log is" grep -qF "journalctl -t velkorand-kiosk" "$work/console.txt"
 check "the machine's name and address" grep -qF "This machine: kiosk, address 10.0.2.15" "$work/console.txt"
 check "its page off, and how to turn it on" grep -qF "set PAGE_PASSWORD= in /etc/default/velkorand-kiosk-session" "$work/console.txt"
+# With the page on, the notice the session draws gives the page's address instead: drawn here at
+# once, as the session's next try would.
+on_machine "sed -i 's/^PAGE_PASSWORD=.*/PAGE_PASSWORD=notice/' $options && systemctl start velkorand-kiosk-page"
+check "the page turned on" wait_for 30 on_machine systemctl is-active --quiet velkorand-kiosk-page
+on_machine "RUNTIME_DIRECTORY=/run/velkorand-kiosk-session /usr/libexec/velkorand-kiosk-session/console-notice \
+    show 'The kiosk ended before it was on the screen.' 3 now <>/dev/tty1"
+console_to "$work/console-page.txt"
+sed -n '/Its page/,$p' "$work/console-page.txt" | sed '/^$/d'
+check "with its page on, the page's address" grep -qxF "   http://10.0.2.15/" "$work/console-page.txt"
+on_machine "sed -i 's/^PAGE_PASSWORD=.*/PAGE_PASSWORD=/' $options"
 # The console's letters doubled, 16 x 32 pixels: the screen's 1024 x 600 holds 64 x 18 of them.
 check "in large letters" test "$(on_machine stty -F /dev/tty1 size)" = "18 64"
 notice_on_screen() {
     screen_to "$work/notice.png" && (($(pixels_of "$work/notice.png" '#0000AA') > screen_width * screen_height / 2))
 }
 check "on the screen, white on blue" wait_for 30 notice_on_screen
-on_machine "umount /usr/bin/velkorand-kiosk && rm /var/tmp/broken-kiosk"
-check "mended, the kiosk is back by itself" wait_for 120 new_kiosk_shown
+on_machine "umount /usr/bin/velkorand-kiosk && rm /var/tmp/broken-kiosk &&
+    systemctl restart velkorand-kiosk-session"
+mended=$SECONDS
+check "mended and started again, the kiosk is back" wait_for 60 new_kiosk_shown
+echo "back $((SECONDS - mended)) s after the restart, emulated"
 check "and the notice gone from the console" \
     eval 'console_to "$work/console.txt" && ! grep -qF "CANNOT BE SHOWN" "$work/console.txt"'
 

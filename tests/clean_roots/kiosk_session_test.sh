@@ -240,8 +240,13 @@ picture_as() {  # account, file
 }
 check "the screen's socket, the page's account's alone" \
     test "$(in_machine stat -c '%U %a' "$screen_socket")" = "velkorand-page 600"
+wait_for 20 kiosk_shown
+asked=$(date +%s.%N)
 check "the page's account gets the screen's picture from it" picture_as velkorand-page "$work/picture.png"
+echo "the screen's picture taken in $(awk -v a="$asked" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f s", b - a }')," \
+    "$(stat -c %s "$work/picture.png") bytes"
 screen_to "$work/screen.png"
+check "the kiosk in it" test "$(pixels_of "$work/picture.png" "$logo_blue")" -gt 10000
 read -r width height < <(identify -format '%w %h' "$work/screen.png")
 check "a PNG the size of the screen" \
     test "$(identify -format '%m %w %h' "$work/picture.png")" = "PNG $width $height"
@@ -253,6 +258,10 @@ check "showing what the screen shows ($differing pixels differ)" \
 if [[ -n ${SCREENSHOTS:-} ]]; then cp "$work/picture.png" "$SCREENSHOTS/$release-picture.png"; fi
 check "the kiosk's account may not open it" not picture_as velkorand-kiosk "$work/refused.png"
 check "nor another's" not picture_as nobody "$work/refused.png"
+check "the page shows the screen's picture" grep -qF 'id="screen-picture"' "$work/status.html"
+check "and serves it, a PNG the size of the screen" eval \
+    '"$page_client" "$page_url" "$page_password" screen "$work/page-picture.png" &&
+     test "$(identify -format "%m %w %h" "$work/page-picture.png")" = "PNG $width $height"'
 # The page's sandbox is no read-only disk, nor a machine without addresses.
 check "the machine's root file system writable" \
     grep -qF "<dt>Root file system</dt><dd>writable</dd>" "$work/status.html"
@@ -298,6 +307,8 @@ online() { [[ $(retained_status machine/kiosk) == '{"online":true,"records":12}'
 check "restarted with room settings, the session's kiosk is online at the broker" wait_for 20 online
 check "where its settings came from, in the journal" journal_has \
     "Room settings from /etc/velkorand-kiosk/room.txt: broker 127.0.0.1, port $port, topic machine/kiosk"
+check "and the page says it is connected" eval \
+    '"$page_client" "$page_url" "$page_password" status | grep -qF "id=\"broker-state\">Connected<"'
 mosquitto_sub -h 127.0.0.1 -p "$port" -t machine/kiosk/search -C 1 -W 30 >"$work/search" 2>&1 &
 listener=$!
 wait_for 20 kiosk_shown

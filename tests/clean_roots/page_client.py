@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The machine's own page as an operator's browser uses it, over plain HTTP on the test's own
-address: logs in, reads the status, uploads a file and takes it, and restarts the machine,
-with the token and the
-Origin the page asks for on every change. Prints the last page read; fails (status 1) when the
-page answers otherwise than a browser would be shown.
+address: logs in, reads the status, takes the screen's picture into a file, uploads a file and
+takes it, and restarts the machine, with the token and the Origin the page asks for on every
+change. Prints the last page read; fails (status 1) when the page answers otherwise than a
+browser would be shown.
 
-Usage: page_client.py URL PASSWORD wrong-password | status | upload NAME FILE | restart-machine
+Usage: page_client.py URL PASSWORD wrong-password | status | screen FILE | upload NAME FILE |
+       restart-machine
 """
 import http.cookiejar
 import re
@@ -52,6 +53,15 @@ def main():
         sys.exit("not logged in:\n" + status)
     if action == "status":
         print(status)
+        return
+    if action == "screen":
+        try:
+            with opener.open(url + "/screen.png", timeout=30) as answer:
+                picture = answer.read()
+        except urllib.error.HTTPError as refused:
+            sys.exit("no picture: " + refused.read().decode(errors="replace"))
+        with open(sys.argv[4], "wb") as file:
+            file.write(picture)
         return
     if action == "upload":
         name, path = sys.argv[4], sys.argv[5]
