@@ -21,6 +21,14 @@
 # start and the next, the machine the same, no service failed, and a game at a keyboard plugged
 # in: the first popup as the start's session draws it (a figure), then whole drawn in software.
 #
+# The machine's own page: off without PAGE_PASSWORD, nothing answering on the card's port 80
+# (which qemu forwards to the host), the card's name announced by mDNS; at the turned start on,
+# in a real browser (../page/booted_page.py): the login, the status, the screen's picture against
+# the screen, uploads refused and taken (a game by taps finds the new record), the guards, the
+# downloads; two power cuts at random moments of the page's write on the FAT partition, each
+# leaving in.txt the old or the new one whole and the partition clean; and a write with the root
+# read-only.
+#
 # Among the later edits: a value outside each setting's limits, which kiosk.txt states, said in
 # the journal; and at the read-only start, Wi-Fi that comes late (two mac80211_hwsim radios made
 # once the card's settings ran, one of them the room's access point) and the kiosk online
