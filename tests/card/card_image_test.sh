@@ -33,7 +33,7 @@
 # the journal; and at the read-only start, Wi-Fi that comes late (two mac80211_hwsim radios made
 # once the card's settings ran, one of them the room's access point) and the kiosk online
 # through it at the broker's TLS listener, by a CA certificate beside room.txt on the card,
-# which only root and the kiosk's account read.
+# which only root, the kiosk's account and the page's read.
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
@@ -335,11 +335,12 @@ the_page_on_the_card() {
     play_by_taps "Zesde Team" "Nederland"
     check "a game by taps finds the new record: its popup" wait_for 15 popup_shown
     check "the popup closes by itself" wait_for 30 popup_gone
+    # The page as the operator sees it with the kiosk on the screen, for the guide.
+    check "a picture of the page's status" page_step screenshot "${SCREENSHOTS:-$work}/card-page-status.png"
     convert -size 420x136 "xc:$logo_colour" "$work/page-logo.png"
     check "a logo taken" page_step take brevolt.png "$work/page-logo.png"
     check "written on the card" test "$(card_sum brevolt.png)" = "$(sum_of "$work/page-logo.png")"
     check "the guards: other sites, no token, other paths, a file over the cap" page_step guards
-    check "a picture of the page's status" page_step screenshot "${SCREENSHOTS:-$work}/card-page-status.png"
 
     # Data files of a hundred thousand records, 5.6 MB, whose write on the card takes about a
     # second under emulation, each its own; each cut comes at a moment of it chosen at random.
@@ -471,10 +472,11 @@ check "SSH answers" wait_for 120 on_card true
 check "the root read-only, the journal in memory" on_card \
     'findmnt -no OPTIONS / | grep -q "^ro," && [ -d /run/log/journal ] && journalctl --header | grep -q "^File path: /run/log/journal"'
 check "the records of the card's in.txt served" journal_has velkorand-kiosk "Loaded 3 entries from data file"
-check "room.txt, which may hold the broker's password, readable by root and the kiosk's account only" on_card \
-    'room=/run/velkorand-kiosk-card/room.txt && [ "$(stat -c "%a %U %G" "$room")" = "640 root velkorand-kiosk" ] &&
+check "room.txt, which may hold the broker's password, readable by root, the kiosk's account and the page's only" on_card \
+    'room=/run/velkorand-kiosk-card/room.txt && [ "$(stat -c "%a %U %G" "$room")" = "640 root velkorand-room" ] &&
      ! setpriv --reuid=nobody --regid=nogroup --clear-groups cat "$room" 2>/dev/null &&
-     setpriv --reuid=velkorand-kiosk --regid=velkorand-kiosk --init-groups cat "$room" >/dev/null'
+     setpriv --reuid=velkorand-kiosk --regid=velkorand-kiosk --init-groups cat "$room" >/dev/null &&
+     setpriv --reuid=velkorand-page --regid=velkorand-page --init-groups cat "$room" >/dev/null'
 check "the broker's CA certificate beside it, as on the card" test \
     "$(on_card 'sha256sum </run/velkorand-kiosk-card/room-ca.pem')" = "$(sha256sum <"$work/room-ca.pem")"
 # Wi-Fi that comes late, as a Pi's chip whose firmware loads seconds into the start: the card's
