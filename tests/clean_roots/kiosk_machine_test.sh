@@ -14,8 +14,9 @@
 # tapped, the first tap since the kiosk started and again on the same spot, each tap the pointer
 # moved and pressed in one report of the tablet;
 # killed, the kiosk back by itself; a hung session (a stand-in cage that shows nothing) started
-# again by itself; a kiosk that cannot start said on the console in large letters, with the
-# machine's address and its page, and the notice gone once the kiosk is back.
+# again by itself; no graphics device said in the journal; a kiosk that cannot start said on the
+# console in large letters, with the machine's address and its page, and the notice gone once
+# the kiosk is back.
 # With --power-cuts, then five power cuts in a row (right after an operator replaced in.txt,
 # during boot, with the popup open, while the session starts again after in.txt was replaced
 # and synced, as the kiosk shows), after each of which the machine boots back to the kiosk with
@@ -293,6 +294,11 @@ check "cage back, the session shows the kiosk again by itself" wait_for 120 new_
 # machine's address and its page, read from the console's text (/dev/vcs1, its rows one after
 # the other) and seen on the screen; mended and started again, as the page's button does (which
 # ends the notice's wait), the kiosk is back and the notice gone.
+# First a machine whose kernel gave it no graphics device: its devices' folder hidden.
+on_machine "mount -t tmpfs none /dev/dri && systemctl restart velkorand-kiosk-session"
+check "no graphics device: the journal says there is no screen" wait_for 60 journal_has \
+    "No screen: the machine has no graphics device (/dev/dri/card*) for cage: the session starts again"
+on_machine umount /dev/dri
 broken=$SECONDS
 on_machine "printf '#!/bin/sh\nexit 1\n' >/var/tmp/broken-kiosk && chmod +x /var/tmp/broken-kiosk &&
     mount --bind /var/tmp/broken-kiosk /usr/bin/velkorand-kiosk && systemctl restart velkorand-kiosk-session"
