@@ -574,7 +574,7 @@ every_setting_at_first_start() {
     settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" ON_SCREEN_KEYBOARD=no KEYBOARD_LAYOUT=azerty \
         CONSOLE_SWITCHING=yes SHOW_WITHIN_SECONDS=120 SCREEN_ROTATION=90 HOSTNAME=kamer-vier \
         TIME_ZONE=Europe/Brussels WIFI_COUNTRY=be "WIFI_NETWORK=Kamer Vier" WIFI_PASSWORD=sleutel-onder-de-mat \
-        READ_ONLY_ROOT=yes
+        READ_ONLY_ROOT=yes "PAGE_PASSWORD=$page_password"
     printf '%s\r\n' "Vierde Kamer,Belgie,Gent,Onder de klok." "Derde Team,Nederland,Delft,Achter het schilderij." \
         >"$work/fresh-in.txt"
     check "the operator's files copied onto the fresh card" sh -c \
@@ -586,6 +586,7 @@ every_setting_at_first_start() {
     echo "power-on to the kiosk at a first start with every setting, READ_ONLY_ROOT=yes, emulated: $(since_power_on)"
     check "SSH answers" wait_for 120 on_card true
     check "no service failed at the first start" none_failed
+    check "the page at the first start" page_step login "${page_password}x" "$page_password"
     check "the root read-only, the journal in memory" on_card \
         'findmnt -no OPTIONS / | grep -q "^ro," && journalctl --header | grep -q "^File path: /run/log/journal"'
     check "the root grown to the whole card before it turned read-only" on_card \
