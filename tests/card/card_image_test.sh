@@ -21,11 +21,19 @@
 # start and the next, the machine the same, no service failed, and a game at a keyboard plugged
 # in: the first popup as the start's session draws it (a figure), then whole drawn in software.
 #
+# The machine's own page: off without PAGE_PASSWORD, nothing answering on the card's port 80
+# (which qemu forwards to the host), the card's name announced by mDNS; at the turned start on,
+# in a real browser (../page/booted_page.py): the login, the status, the screen's picture against
+# the screen, uploads refused and taken (a game by taps finds the new record), the guards, the
+# downloads; two power cuts at random moments of the page's write on the FAT partition, each
+# leaving in.txt the old or the new one whole and the partition clean; and a write with the root
+# read-only.
+#
 # Among the later edits: a value outside each setting's limits, which kiosk.txt states, said in
 # the journal; and at the read-only start, Wi-Fi that comes late (two mac80211_hwsim radios made
 # once the card's settings ran, one of them the room's access point) and the kiosk online
 # through it at the broker's TLS listener, by a CA certificate beside room.txt on the card,
-# which only root and the kiosk's account read.
+# which only root, the kiosk's account and the page's read.
 #
 # With SCREENSHOTS set, the last screen of each kind read is kept there.
 #
@@ -108,7 +116,8 @@ command_line=$(tr -d '\r\n' <"$boot/cmdline.txt")
 check "the command line names the root by its label, quietly" eval \
     '[[ $command_line == *root=LABEL=RASPIROOT* && $command_line == *quiet* && $command_line != *tty0* ]]'
 
-ssh_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+ssh_port=$(free_port) page_port=$(free_port)
 power_on() {
     rm -f "$work/qmp.sock"
     : >"$work/serial.log"
@@ -118,7 +127,7 @@ power_on() {
         -drive "if=none,file=$card,format=raw,id=disk" -device virtio-blk-pci,drive=disk \
         -device virtio-gpu-pci,id=gpu0,xres=1024,yres=600 \
         -device virtio-keyboard-pci -device virtio-tablet-pci \
-        -netdev "user,id=network,hostfwd=tcp:127.0.0.1:$ssh_port-:22" \
+        -netdev "user,id=network,hostfwd=tcp:127.0.0.1:$ssh_port-:22,hostfwd=tcp:127.0.0.1:$page_port-:80" \
         -device virtio-net-pci,netdev=network,romfile= \
         -serial "file:$work/serial.log" -qmp "unix:$work/qmp.sock,server=on,wait=off" \
         >>"$work/qemu.log" 2>&1 &
@@ -202,6 +211,14 @@ check "SSH takes no password" on_card 'sshd -T | grep -qx "passwordauthenticatio
 check "the FAT partition mounted read-only" on_card 'findmnt -no OPTIONS /boot/firmware | grep -q "^ro,"'
 check "nothing but the kiosk on the screen: no login prompt on tty1" on_card \
     '! systemctl is-active -q getty@tty1.service'
+# The machine's own page, off while kiosk.txt gives it no password: nothing answers on its port.
+page_step() { /usr/bin/python3 "$here/../page/booted_page.py" "http://127.0.0.1:$page_port" "$work" "$@"; }
+check "without PAGE_PASSWORD, no page: nothing answers on the card's port 80" page_step closed
+# The card's name announced on the network by mDNS, for http://NAME.local/: asked of the card's
+# own avahi-daemon, since qemu's user network carries no multicast to the host.
+check "the card's name announced by mDNS as kamer-drie.local, with its address" on_card \
+    'busctl --timeout=20 -- call org.freedesktop.Avahi / org.freedesktop.Avahi.Server ResolveHostName \
+        iisiu -1 0 kamer-drie.local 0 0 | grep -q "\"kamer-drie.local\" .*\"10\.0\.2\.15\""'
 
 # A game by taps on the kiosk's keys (drawn in software on the emulated processor, as the booted
 # machine's test shows), cut with the popup open.
@@ -223,7 +240,8 @@ power_off
 # Among the edits, a value outside its setting's limits for each of these.
 too_long_network="Kamer drie, de gang aan de oostkant"
 settings --utf-16 "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" ON_SCREEN_KEYBOARD=no TIME_ZONE=Europe/Amsterdam \
-    SHOW_WITHIN_SECONDS=5 HOSTNAME=kamer-drie- WIFI_COUNTRY=NLD "WIFI_NETWORK=$too_long_network" WIFI_PASSWORD=kort
+    SHOW_WITHIN_SECONDS=5 HOSTNAME=kamer-drie- WIFI_COUNTRY=NLD "WIFI_NETWORK=$too_long_network" WIFI_PASSWORD=kort \
+    PAGE_PASSWORD=kort
 printf '%s\r\n' "Derde Team,Nederland,Delft,Achter het schilderij." "Vierde Team,Nederland,Leiden,x" \
     "Vijfde Team,Nederland,Zwolle,y" >"$work/in.txt"
 mcopy -o -i "$fat" "$work/in.txt" ::in.txt
@@ -258,17 +276,124 @@ outside_limit WIFI_COUNTRY "two letters, as NL or BE" "WIFI_COUNTRY=NLD cannot b
 outside_limit WIFI_NETWORK "at most 32, a letter with an accent counting as two" \
     "WIFI_NETWORK=$too_long_network cannot be used (at most 32 characters, a letter with an accent counting as two): left as it was"
 outside_limit WIFI_PASSWORD "8 to 63 characters" "WIFI_PASSWORD cannot be used (8 to 63 characters): left out"
+outside_limit PAGE_PASSWORD "8 to 128 characters" "PAGE_PASSWORD cannot be used (8 to 128 characters): the page is off"
+check "the lines that could not be used, for the page, as the journal says them" on_card \
+    '[ "$(journalctl -b -t velkorand-kiosk-card --no-pager -o cat | grep -F "cannot be used")" = \
+       "$(grep -F "cannot be used" /run/velkorand-kiosk-card/settings-refused)" ] &&
+     grep -qxF "PAGE_PASSWORD=" /run/velkorand-kiosk-card/settings-applied'
 check "kiosk.txt says how to name an open network" \
     notes_say "For an open network, one without a password, leave WIFI_PASSWORD empty"
 check "the name outside its limits left as it was" on_card '[ "$(hostname)" = velkorand-kiosk ]'
 cut_now "right after the operator's edit of the card was applied"
 back_after_cut 3
 
+# The machine's own page on the card, on by kiosk.txt's PAGE_PASSWORD, in a browser on the host
+# through the card's port 80, which qemu forwards: the login, the status with the records, the
+# broker online and the kiosk's log, the screen's picture against the screen itself, the settings
+# as applied; an in.txt with a bad line refused and the card's kept, then a good one written on
+# the card's FAT partition and played by taps, and a logo; the guards; the operator's files for a
+# backup. Then power cuts while the page's in.txt is written on the card, each at a moment of the
+# write chosen at random: the card starts with its in.txt the old or the new one whole, and its
+# FAT partition clean once the start's check ran. Ends with the card switched off.
+the_page_on_the_card() {
+    local started=$SECONDS before after cut_at cursor taker
+    card_sum() { on_card "sha256sum </boot/firmware/$1" | cut -d ' ' -f 1; }
+    sum_of() { sha256sum <"$1" | cut -d ' ' -f 1; }
+    check "the page: a wrong password refused, then the card's" page_step login "${page_password}x" "$page_password"
+    check "its status: the records, the broker online, the kiosk's log, the settings as applied" page_step shows \
+        "3 records" "Connected to the room's broker 10.0.2.2:$port" "Loaded 3 entries from data file" \
+        "SCREEN_ROTATION=90" "PAGE_PASSWORD=(set)"
+    check "the settings as applied and refused, for the page: its password said to be set, never shown" on_card \
+        'cd /run/velkorand-kiosk-card && grep -qxF "PAGE_PASSWORD=(set)" settings-applied &&
+         grep -qxF "SCREEN_ROTATION=90" settings-applied && [ -f settings-refused ] &&
+         [ "$(stat -c "%a %U %G" settings-applied page.env)" = "640 root velkorand-page
+600 root root" ]'
+    check "the password in no file the page shows and nowhere in the journal" on_card \
+        'IFS= read -r password && ! grep -qF -- "$password" /run/velkorand-kiosk-card/settings-* &&
+         ! journalctl -b --no-pager -o cat | grep -qF -- "$password"' <<<"$page_password"
+    check "the page's picture of the screen" page_step screen "$work/page-screen.png"
+    screen_to "$work/screen-now.png"
+    check "it is the screen's: the same size, and alike" pictures_alike "$work/page-screen.png" "$work/screen-now.png"
+    check "the operator's room.txt and kiosk.txt download for a backup, as on the card" eval \
+        'page_step download room.txt "$work/room.txt" && page_step download kiosk.txt "$work/kiosk-crlf.txt"'
+
+    printf '%s\r\n' "Derde Team,Nederland,Delft,Achter het schilderij." "Zesde Team,Nederland" >"$work/bad-in.txt"
+    check "an in.txt with a bad line: its problem shown, not taken" \
+        page_step refused in.txt "$work/bad-in.txt" "line 2: skipped: 2 fields"
+    check "the card's in.txt kept" test "$(card_sum in.txt)" = "$(sum_of "$work/in.txt")"
+    { cat "$work/in.txt"; printf '%s\r\n' "Zesde Team,Nederland,Arnhem,Onder de trap."; } >"$work/page-in.txt"
+    check "a good in.txt taken on confirm" page_step take in.txt "$work/page-in.txt"
+    check "written whole on the card's FAT partition, read-only again, nothing left beside it" on_card \
+        "[ \"\$(sha256sum </boot/firmware/in.txt | cut -d ' ' -f 1)\" = $(sum_of "$work/page-in.txt") ] &&
+         findmnt -no OPTIONS /boot/firmware | grep -q '^ro,' && [ -z \"\$(ls -A /boot/firmware/page-uploads)\" ] &&
+         cmp /boot/firmware/in.txt /run/velkorand-kiosk-card/in.txt"
+    check "the kiosk started again with it" wait_for 120 journal_has velkorand-kiosk "Loaded 4 entries from data file"
+    check "the page shows the new records" page_step shows "4 records"
+    check "the kiosk on the screen again" wait_for 120 logo_shown
+    tap_at 1 1 && screen_to "$work/form.png"
+    locate_form
+    play_by_taps "Zesde Team" "Nederland"
+    check "a game by taps finds the new record: its popup" wait_for 15 popup_shown
+    check "the popup closes by itself" wait_for 30 popup_gone
+    # The page as the operator sees it with the kiosk on the screen, for the guide.
+    check "a picture of the page's status" page_step screenshot "${SCREENSHOTS:-$work}/card-page-status.png"
+    convert -size 420x136 "xc:$logo_colour" "$work/page-logo.png"
+    check "a logo taken" page_step take brevolt.png "$work/page-logo.png"
+    check "written on the card" test "$(card_sum brevolt.png)" = "$(sum_of "$work/page-logo.png")"
+    check "the guards: other sites, no token, other paths, a file over the cap" page_step guards
+
+    # Data files of a hundred thousand records, 5.6 MB, whose write on the card takes about a
+    # second under emulation, each its own; each cut comes at a moment of it chosen at random.
+    for cut_at in $((RANDOM % 1200)) $((RANDOM % 1200)); do
+        awk -v cut="$cuts" 'BEGIN { for (n = 0; n < 100000; n++)
+            printf "Speler %d,Nederland,Gent,Kaartje %d onder de mat %d.\r\n", n, n, cut }' >"$work/big-in.txt"
+        before=$(card_sum in.txt)
+        # The journal from now on, watched for the take's start; the browser in a session of its
+        # own, ended with its chromium once the card is cut.
+        cursor=$(on_card "journalctl -n 0 --show-cursor -q | sed -n 's/^-- cursor: //p'")
+        setsid /usr/bin/python3 "$here/../page/booted_page.py" "http://127.0.0.1:$page_port" "$work" \
+            take in.txt "$work/big-in.txt" >/dev/null 2>&1 &
+        taker=$!
+        check "the page's in.txt is being written on the card" on_card \
+            "timeout 180 grep -m 1 -q 'a file from the page written on the card' \
+                <(journalctl -f -o cat --after-cursor='$cursor' 2>/dev/null)"
+        sleep "$((cut_at / 1000)).$(printf %03d $((cut_at % 1000)))"
+        cut_now "$cut_at ms into the write of the page's in.txt on the card"
+        kill -- -"$taker" 2>/dev/null
+        wait "$taker" 2>/dev/null
+        power_on
+        check "after cut $cuts, SSH answers" wait_for 240 on_card true
+        echo "the start's check of the FAT partition: $(on_card 'journalctl -b --no-pager -o cat -u "systemd-fsck@*"' |
+            grep -v -e '^Starting' -e '^Finished' | tr '\n' ' ')"
+        after=$(card_sum in.txt)
+        if [[ $after == "$before" ]]; then
+            echo "in.txt after cut $cuts: the old one"
+        elif [[ $after == "$(sum_of "$work/big-in.txt")" ]]; then
+            echo "in.txt after cut $cuts: the new one"
+        else
+            check "after cut $cuts, in.txt the old one or the new one whole" false
+        fi
+        check "the FAT partition clean after the start's check" on_card \
+            'found=$(fsck.fat -n /dev/disk/by-label/RASPIFIRM) || { echo "$found"; false; }'
+        check "the page answers again" page_step login "${page_password}x" "$page_password"
+    done
+    page_block_took="$((SECONDS - started)) s"
+}
+# Two pictures of the screen alike: the same size, and little apart where they differ.
+pictures_alike() {
+    local size_a size_b distance
+    size_a=$(identify -format '%wx%h' "$1") size_b=$(identify -format '%wx%h' "$2")
+    distance=$(compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+    echo "the page's picture $size_a, the screen $size_b, apart by $distance (root mean square, of 1)"
+    [[ $size_a == "$size_b" ]] && awk -v d="${distance:-1}" 'BEGIN { exit !(d < 0.1) }'
+}
 # The screen mounted on its side: the picture turned a quarter clockwise by kiosk.txt, and taps
 # on the turned keys type their letters. And the kiosk a prop of the room: room.txt on the card
 # names a broker on the host, which qemu's user network reaches at 10.0.2.2.
 power_off
-settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" SCREEN_ROTATION=90
+# The page's password as an operator may type it: blanks, quotes and a dollar sign in it.
+page_password='kamer "3" $oost '"'"'s avonds'
+settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" SCREEN_ROTATION=90 "PAGE_PASSWORD=$page_password"
 printf 'broker = 10.0.2.2\r\nport = %s\r\ntopic = kamer3/kiosk\r\n' "$port" >"$work/room.txt"
 mcopy -o -i "$fat" "$work/room.txt" ::room.txt
 fat_as_left=$(fat_bytes)
@@ -290,11 +415,15 @@ check "turned back upright, the picture shows the logo upright (${upright_logo_w
 play_by_taps "Derde Team" "Nederland"
 check "a game typed on the turned keys: its popup" wait_for 15 popup_shown
 check "the popup closes by itself" wait_for 30 popup_gone
+the_page_on_the_card
 stop_broker
 
 # Cut during a later start, as the card's settings are read, and again ten seconds after systemd
-# began the start.
+# began the start: the card as the operator left it once more, its in.txt of three records.
 power_off
+echo "the page's block, emulated: $page_block_took"
+mcopy -o -i "$fat" "$work/in.txt" ::in.txt
+fat_as_left=$(fat_bytes)
 power_on
 check "a later start reads the card's settings" wait_for 300 serial_says "Starting.*velkorand-kiosk-card"
 cut_now "as a later start read the card's settings"
@@ -336,17 +465,18 @@ trixie_arm64_debs() {
 }
 check "Debian 13's hostapd, iw and busybox for arm64" trixie_arm64_debs hostapd iw busybox-static
 settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" SCREEN_ROTATION=90 READ_ONLY_ROOT=yes \
-    "WIFI_NETWORK=$wifi_network" "WIFI_PASSWORD=$wifi_password"
+    "WIFI_NETWORK=$wifi_network" "WIFI_PASSWORD=$wifi_password" "PAGE_PASSWORD=$page_password"
 power_on
 check "READ_ONLY_ROOT=yes: the kiosk shows" wait_for 600 logo_shown
 check "SSH answers" wait_for 120 on_card true
 check "the root read-only, the journal in memory" on_card \
     'findmnt -no OPTIONS / | grep -q "^ro," && [ -d /run/log/journal ] && journalctl --header | grep -q "^File path: /run/log/journal"'
 check "the records of the card's in.txt served" journal_has velkorand-kiosk "Loaded 3 entries from data file"
-check "room.txt, which may hold the broker's password, readable by root and the kiosk's account only" on_card \
-    'room=/run/velkorand-kiosk-card/room.txt && [ "$(stat -c "%a %U %G" "$room")" = "640 root velkorand-kiosk" ] &&
+check "room.txt, which may hold the broker's password, readable by root, the kiosk's account and the page's only" on_card \
+    'room=/run/velkorand-kiosk-card/room.txt && [ "$(stat -c "%a %U %G" "$room")" = "640 root velkorand-room" ] &&
      ! setpriv --reuid=nobody --regid=nogroup --clear-groups cat "$room" 2>/dev/null &&
-     setpriv --reuid=velkorand-kiosk --regid=velkorand-kiosk --init-groups cat "$room" >/dev/null'
+     setpriv --reuid=velkorand-kiosk --regid=velkorand-kiosk --init-groups cat "$room" >/dev/null &&
+     setpriv --reuid=velkorand-page --regid=velkorand-page --init-groups cat "$room" >/dev/null'
 check "the broker's CA certificate beside it, as on the card" test \
     "$(on_card 'sha256sum </run/velkorand-kiosk-card/room-ca.pem')" = "$(sha256sum <"$work/room-ca.pem")"
 # Wi-Fi that comes late, as a Pi's chip whose firmware loads seconds into the start: the card's
@@ -392,6 +522,14 @@ if ((failed > 0)); then
         -u room-dhcp -u room-broker-way.socket -u room-broker-way | tail -n 40; networkctl status wlan0 --no-pager;
         journalctl -b --no-pager -o cat -t velkorand-kiosk | tail -n 5"
 fi
+# The page writes the card's FAT partition with the root read-only too: the same in.txt taken.
+check "the root read-only, the page takes an in.txt" eval \
+    'page_step login "${page_password}x" "$page_password" && page_step take in.txt "$work/in.txt"'
+check "written on the card, which is read-only again, and the root still read-only" on_card \
+    'findmnt -no OPTIONS /boot/firmware | grep -q "^ro," && findmnt -no OPTIONS / | grep -q "^ro," &&
+     journalctl -b -t velkorand-kiosk-card --no-pager -o cat | grep -qxF "took in.txt from the page, written on the card"'
+check "room.txt, readable by the page through the card's group, downloads for a backup" \
+    page_step download room.txt "$work/room.txt"
 stop_broker
 cut_now "with the root read-only"
 root_offset=$(($(first_sector 1) * 512))
@@ -436,7 +574,7 @@ every_setting_at_first_start() {
     settings "SSH_AUTHORIZED_KEY=$(cat "$work/key.pub")" ON_SCREEN_KEYBOARD=no KEYBOARD_LAYOUT=azerty \
         CONSOLE_SWITCHING=yes SHOW_WITHIN_SECONDS=120 SCREEN_ROTATION=90 HOSTNAME=kamer-vier \
         TIME_ZONE=Europe/Brussels WIFI_COUNTRY=be "WIFI_NETWORK=Kamer Vier" WIFI_PASSWORD=sleutel-onder-de-mat \
-        READ_ONLY_ROOT=yes
+        READ_ONLY_ROOT=yes "PAGE_PASSWORD=$page_password"
     printf '%s\r\n' "Vierde Kamer,Belgie,Gent,Onder de klok." "Derde Team,Nederland,Delft,Achter het schilderij." \
         >"$work/fresh-in.txt"
     check "the operator's files copied onto the fresh card" sh -c \
@@ -448,6 +586,7 @@ every_setting_at_first_start() {
     echo "power-on to the kiosk at a first start with every setting, READ_ONLY_ROOT=yes, emulated: $(since_power_on)"
     check "SSH answers" wait_for 120 on_card true
     check "no service failed at the first start" none_failed
+    check "the page at the first start" page_step login "${page_password}x" "$page_password"
     check "the root read-only, the journal in memory" on_card \
         'findmnt -no OPTIONS / | grep -q "^ro," && journalctl --header | grep -q "^File path: /run/log/journal"'
     check "the root grown to the whole card before it turned read-only" on_card \
