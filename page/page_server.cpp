@@ -16,6 +16,7 @@
 #include "page/html.h"
 #include "page/machine_settings.h"
 #include "page/request_guard.h"
+#include "page/room_certificate.h"
 #include "page/staged_take.h"
 #include "platform/child_process.h"
 #include "platform/free_memory.h"
@@ -234,13 +235,16 @@ PageServer::PageServer(PageOptions options)
                        return;
                    }
                    // The request only chooses among the list's names; its text goes no further.
-                   const OperatorFile* file = operator_file_named(request.matches[1].str());
-                   if (file == nullptr) {
+                   const std::string name = request.matches[1].str();
+                   if (const OperatorFile* file = operator_file_named(name)) {
+                       send_file(*file, response, true);
+                   } else if (name == room_certificate_name(options_.files)) {
+                       send_download(name, "application/x-pem-file", response);
+                   } else {
                        refuse(response, 404, "Not one of the operator's files",
-                              "The page gives only in.txt, brevolt.png, room.txt and kiosk.txt.");
-                       return;
+                              "The page gives only in.txt, brevolt.png, room.txt, kiosk.txt and "
+                              "the CA certificate room.txt names.");
                    }
-                   send_file(*file, response, true);
                });
     server.Post(R"(/files/([^/]+))",
                 [this](const httplib::Request& request, httplib::Response& response,
@@ -527,6 +531,7 @@ void PageServer::show_status(const Caller& caller, httplib::Response& response) 
     for (const OperatorFile& file : operator_files()) {
         view.files.push_back(file_on_disk(file));
     }
+    view.room_certificate = room_certificate_name(options_.files);
     // The commands at once, each on a thread of its own: the page waits for the slowest alone.
     const auto started = [](const std::vector<std::string>& command) {
         return std::async(std::launch::async, [&command] {
@@ -579,17 +584,28 @@ void PageServer::send_screen_picture(httplib::Response& response) {
 
 void PageServer::send_file(const OperatorFile& file, httplib::Response& response,
                            bool as_download) {
+    if (as_download) {
+        send_download(std::string(file.name), std::string(file.content_type), response);
+        return;
+    }
     const auto bytes = read_whole(options_.files / file.name);
     if (!bytes) {
         refuse(response, 404, "Not on this machine",
                "There is no " + std::string(file.name) + " on this machine.");
         return;
     }
-    if (as_download) {
-        response.set_header("Content-Disposition",
-                            "attachment; filename=\"" + std::string(file.name) + '"');
-    }
     response.set_content(*bytes, std::string(file.content_type));
+}
+
+void PageServer::send_download(const std::string& name, const std::string& content_type,
+                               httplib::Response& response) {
+    const auto bytes = read_whole(options_.files / name);
+    if (!bytes) {
+        refuse(response, 404, "Not on this machine", "There is no " + name + " on this machine.");
+        return;
+    }
+    response.set_header("Content-Disposition", "attachment; filename=\"" + name + '"');
+    response.set_content(*bytes, content_type);
 }
 
 // The file is received straight into the memory it is held in, not first into the request: a

@@ -53,6 +53,9 @@ private:
     void log_in(const httplib::Request& request, httplib::Response& response);
     void show_status(const Caller& caller, httplib::Response& response);
     void send_file(const OperatorFile& file, httplib::Response& response, bool as_download);
+    // One of the operator's files as an attachment: its name is one the page chose.
+    void send_download(const std::string& name, const std::string& content_type,
+                       httplib::Response& response);
     void send_screen_picture(httplib::Response& response);
     void check_upload(const httplib::Request& request, httplib::Response& response,
                       const httplib::ContentReader& content_reader);

@@ -331,6 +331,13 @@ std::string status_view(const StatusView& view) {
     for (const FileOnDisk& entry : view.files) {
         body += file_html(entry, view.token);
     }
+    if (view.room_certificate) {
+        const std::string name = escaped(*view.room_certificate);
+        body += "<div class=\"file\" id=\"file-room-certificate\"><h3>" + name +
+                "</h3><p class=\"small\">The room broker's CA certificate, which room.txt names; "
+                "changed on the card or the machine only &middot; <a href=\"/files/" +
+                name + "\" download>Download</a></p></div>";
+    }
     body += "</section>" + log_html(view);
     return whole_page("Velkorand kiosk " + machine.name, body, true, view.picture.shown);
 }

@@ -52,7 +52,8 @@ struct StatusView {
     // The machine's settings as applied and those it could not use, where the page is told.
     std::optional<std::vector<std::string>> settings_applied;
     std::optional<std::vector<std::string>> settings_refused;
-    std::vector<FileOnDisk> files;  // in the order of operator_files()
+    std::vector<FileOnDisk> files;                // in the order of operator_files()
+    std::optional<std::string> room_certificate;  // its name in the operator's folder
     std::vector<LogExcerpt> logs;
     bool can_restart_kiosk = false;
     bool can_restart_machine = false;

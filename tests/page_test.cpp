@@ -20,6 +20,7 @@
 #include "page/operator_files.h"
 #include "page/page_options.h"
 #include "page/request_guard.h"
+#include "page/room_certificate.h"
 #include "page/screen_picture.h"
 #include "page/sessions.h"
 #include "page/staged_take.h"
@@ -389,6 +390,36 @@ TEST(PageFileReports, ASmallFileIsReportedAtOnceAndALargeOneOnceChecked) {
 std::string contents(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// The page gives the CA certificate room.txt names only where it lies beside room.txt.
+TEST(PageRoomCertificate, OnlyTheOneRoomTxtNamesInTheOperatorsFolder) {
+    const std::string pem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n";
+    testing::TempFolder elsewhere;
+    elsewhere.write("other-ca.pem", pem);
+    const std::string outside = (elsewhere.path() / "other-ca.pem").string();
+    const struct {
+        std::string room_txt;  // empty: no room.txt
+        std::optional<std::string> offered;
+    } cases[] = {
+        {"broker = 192.0.2.1\nport = 8883\nca_file = room-ca.pem\n", "room-ca.pem"},
+        {"broker = 192.0.2.1\nport = 8883\nca_file = ./room-ca.pem\n", "room-ca.pem"},
+        {"broker = 192.0.2.1\nport = 8883\nca_file = " + outside + "\n", std::nullopt},
+        {"broker = 192.0.2.1\nport = 8883\nca_file = sub/room-ca.pem\n", std::nullopt},
+        {"broker = 192.0.2.1\n", std::nullopt},
+        {"broker = 192.0.2.1\nca_file = missing.pem\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& example : cases) {
+        testing::TempFolder folder;
+        folder.write("room-ca.pem", pem);
+        std::filesystem::create_directory(folder.path() / "sub");
+        folder.write("sub/room-ca.pem", pem);
+        if (!example.room_txt.empty()) {
+            folder.write("room.txt", example.room_txt);
+        }
+        EXPECT_EQ(room_certificate_name(folder.path()), example.offered) << example.room_txt;
+    }
 }
 
 TEST(PageReplaceFile, PutsTheNewFileInPlaceWithTheOldOnesModeAndNothingBeside) {

@@ -483,6 +483,27 @@ def test_page(program, resources, screenshots, work):
               text.encode("utf-8") == read(os.path.join(files, "room.txt")), str(status))
         status, _, text = request(page, "GET", "/files/kiosk.txt", {"Cookie": session})
         check("kiosk.txt downloads", status == 200 and "SCREEN_ROTATION" in text, str(status))
+        # The room's CA certificate, where room.txt names one beside it; no other certificate.
+        room_before = read(os.path.join(files, "room.txt"))
+        pem = "-----BEGIN CERTIFICATE-----\nMIIB\n-----END CERTIFICATE-----\n"
+        for name in ["room-ca.pem", "other.pem"]:
+            with open(os.path.join(files, name), "w") as certificate:
+                certificate.write(pem)
+        with open(os.path.join(files, "room.txt"), "w") as room:
+            room.write("broker = 192.168.1.2\nport = 8883\nca_file = room-ca.pem\n")
+        status, headers, text = request(page, "GET", "/files/room-ca.pem", {"Cookie": session})
+        check("the CA certificate room.txt names downloads as an attachment",
+              status == 200 and "attachment" in headers.get("Content-Disposition", "") and
+              text == pem, str(status))
+        status, _, text = request(page, "GET", "/files/other.pem", {"Cookie": session})
+        check("another certificate beside it does not", status == 404 and pem not in text,
+              str(status))
+        driver.refresh()
+        check("the status offers it", shows(driver, "The room broker's CA certificate"))
+        for name in ["room-ca.pem", "other.pem"]:
+            os.remove(os.path.join(files, name))
+        with open(os.path.join(files, "room.txt"), "wb") as room:
+            room.write(room_before)
 
         # The whole log of this start, as a download.
         status, headers, text = request(page, "GET", "/journal.txt", {"Cookie": session})
