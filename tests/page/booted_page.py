@@ -28,11 +28,12 @@ import sys
 import time
 import urllib.parse
 
-from selenium import webdriver
-from selenium.common.exceptions import TimeoutException, WebDriverException
-from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
+
+import chromium
+from chromium import click, text_of
 
 # Waits for what an emulated machine may take long to show; never a measure of speed.
 PATIENCE = 120
@@ -68,18 +69,7 @@ class Page:
             return json.load(saved)
 
     def browser(self, logged_in=True):
-        options = webdriver.ChromeOptions()
-        options.binary_location = "/usr/bin/chromium"
-        for argument in ["--headless=new", "--disable-gpu", "--no-first-run",
-                         "--disable-background-networking", "--disable-component-update",
-                         "--disable-sync", "--disable-dev-shm-usage",
-                         f"--user-data-dir={self.profile}"]:
-            options.add_argument(argument)
-        if os.geteuid() == 0:
-            options.add_argument("--no-sandbox")  # chromium's sandbox refuses to run as root
-        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        self.driver.set_window_size(1280, 900)
-        self.driver.set_page_load_timeout(PATIENCE)
+        self.driver = chromium.start(self.profile, PATIENCE)
         if logged_in:
             # The cookie is set for the page's own address, then the status opened with it.
             self.driver.get(self.base + "/login")
@@ -108,31 +98,12 @@ class Page:
         return response.status, dict(response.getheaders()), content
 
 
-def text_of(driver):
-    try:
-        return driver.execute_script("return document.body ? document.body.innerText : ''")
-    except WebDriverException:
-        return ""  # between two pages
-
-
 def shows(driver, phrase):
-    """Whether the page comes to show the phrase, the next page after a click included."""
-    try:
-        WebDriverWait(driver, PATIENCE).until(lambda _: phrase in text_of(driver))
-        return True
-    except TimeoutException:
-        return False
-
-
-def click(driver, label):
-    driver.find_element(By.XPATH, f"//button[normalize-space()='{label}']").click()
+    return chromium.shows(driver, phrase, PATIENCE)
 
 
 def upload(driver, name, path):
-    form = WebDriverWait(driver, PATIENCE, ignored_exceptions=(WebDriverException,)).until(
-        lambda _: driver.find_element(By.CSS_SELECTOR, f"form[action='/files/{name}']"))
-    form.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(os.path.abspath(path))
-    form.find_element(By.TAG_NAME, "button").click()
+    chromium.upload(driver, name, path, PATIENCE)
 
 
 def login(page, wrong, right):

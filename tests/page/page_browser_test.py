@@ -29,11 +29,11 @@ import tempfile
 import threading
 import time
 
-from selenium import webdriver
-from selenium.common.exceptions import TimeoutException, WebDriverException
-from selenium.webdriver.chrome.service import Service
+from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
+
+import chromium
+from chromium import click, text_of
 
 PASSWORD = "room 7 lamp"
 # The page's cap for in.txt and the room it leaves for the form around it (page/operator_files.h,
@@ -160,45 +160,15 @@ def request(page, method, path, headers=None, body=None):
 
 
 def browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for argument in ["--headless=new", "--disable-gpu", "--no-first-run",
-                     "--disable-background-networking", "--disable-component-update",
-                     "--disable-sync", "--disable-dev-shm-usage",
-                     f"--user-data-dir={profile}"]:
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # chromium's sandbox refuses to run as root
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.set_window_size(1280, 900)
-    return driver
-
-
-def text_of(driver):
-    try:
-        return driver.execute_script("return document.body ? document.body.innerText : ''")
-    except WebDriverException:
-        return ""  # between two pages
+    return chromium.start(profile, PATIENCE)
 
 
 def shows(driver, phrase):
-    """Whether the page comes to show the phrase, the next page after a click included."""
-    try:
-        WebDriverWait(driver, PATIENCE).until(lambda _: phrase in text_of(driver))
-        return True
-    except TimeoutException:
-        return False
-
-
-def click(driver, label):
-    driver.find_element(By.XPATH, f"//button[normalize-space()='{label}']").click()
+    return chromium.shows(driver, phrase, PATIENCE)
 
 
 def upload(driver, name, path):
-    form = WebDriverWait(driver, PATIENCE, ignored_exceptions=(WebDriverException,)).until(
-        lambda _: driver.find_element(By.CSS_SELECTOR, f"form[action='/files/{name}']"))
-    form.find_element(By.CSS_SELECTOR, "input[type=file]").send_keys(path)
-    form.find_element(By.TAG_NAME, "button").click()
+    chromium.upload(driver, name, path, PATIENCE)
 
 
 def screenshot(driver, folder, name, width, height, whole=True):
